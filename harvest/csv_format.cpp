@@ -1,0 +1,35 @@
+#include "harvest/csv_format.h"
+
+#include <array>
+
+#include "harvest/text_cleanup.h"
+#include "platform/codepage.h"
+
+namespace quelmo {
+
+const std::string& CsvHeaderLine() {
+  static const std::string header = Utf8ToCp932(
+      "\"施設名\",\"施設名カナ\",\"郵便番号\",\"住所\",\"アクセス\",\"予約電話番号\","
+      "\"お問い合わせ電話番号\",\"営業時間・定休日\",\"カテゴリ\",\"特徴\",\"クレジットカード\","
+      "\"駐車場\",\"口コミ件数\",\"緯度（世界測地系）\",\"経度（世界測地系）\",\"詳細ページURL\"");
+  return header;
+}
+
+std::string FormatCsvRecord(const ShopRecord& r) {
+  const std::array<const std::string*, 16> fields{
+      &r.Name,         &r.NameKana,      &r.PostalCode, &r.Address,
+      &r.Access,       &r.ReservationPhone, &r.InquiryPhone, &r.BusinessHours,
+      &r.Category,     &r.Features,      &r.CreditCard, &r.Parking,
+      &r.ReviewCount,  &r.Latitude,      &r.Longitude,  &r.DetailUrl};
+  std::string line;
+  for (const std::string* field : fields) {
+    if (!line.empty()) line.push_back(',');
+    // A plain quote in the page's text is doubled, or it would end the field early.
+    line.push_back('"');
+    line.append(ReplaceAllText(DecodeEntities(*field), "\"", "\"\""));
+    line.push_back('"');
+  }
+  return line;
+}
+
+}  // namespace quelmo

@@ -1,0 +1,28 @@
+// A snapshot of what the user chose, taken by the host when a run starts.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace quelmo {
+
+struct CategoryChoice {
+  std::string caption;  // code page 932, as the check box shows it
+  bool ticked = false;
+};
+
+struct PrefectureChoice {
+  std::string name;  // code page 932, as the list row shows it
+  bool ticked = false;
+};
+
+struct RunConditions {
+  std::array<CategoryChoice, 2> categories;
+  std::vector<PrefectureChoice> prefectures;  // row i is prefecture code i + 1
+  std::string outputPath;    // the CSV file (a native path)
+  std::string siteBase;      // normalized: http(s), no trailing "/"
+  std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
+};
+
+}  // namespace quelmo

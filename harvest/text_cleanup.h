@@ -1,0 +1,37 @@
+// Small operations that turn page lines into clean code page 932 values.
+// Every search works on characters: a match never starts on the trail byte of a double-byte
+// character. Every replacement replaces all occurrences, ignoring ASCII letter case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quelmo {
+
+inline constexpr size_t kNpos = std::string_view::npos;
+
+// Removes leading and trailing bytes below 33 (space, tab, CR, LF, other controls).
+std::string TrimText(std::string_view text);
+
+// Every full-width space (0x81 0x40) becomes one ASCII space.
+std::string NarrowSpaces(std::string_view text);
+
+// The twelve character references the site uses, decoded in their fixed order.
+std::string DecodeEntities(std::string_view text);
+
+// Position of the first occurrence of needle at or after from, ignoring ASCII case; kNpos if
+// none. Positions are byte offsets that always fall on character starts.
+size_t FindText(std::string_view text, std::string_view needle, size_t from = 0);
+
+// Replaces every occurrence (ignoring ASCII case); the scan resumes behind the inserted text.
+std::string ReplaceAllText(std::string_view text, std::string_view pattern,
+                           std::string_view replacement);
+
+// The first n bytes of TrimText(line) (raw UTF-8), for comparing with ASCII markers.
+std::string LineHead(std::string_view line, size_t n);
+// TrimText(line) converted from UTF-8 to code page 932.
+std::string LineText(std::string_view line);
+// TrimText(StripTags(LineText(line))).
+std::string CellText(std::string_view line);
+
+}  // namespace quelmo
