@@ -1,0 +1,24 @@
+// A private-profile (INI) file, read and written with the Windows profile rules: section and
+// key names compared without regard to ASCII case, spaces around names and values trimmed,
+// first matching section and key win; a write replaces the value in place (or appends the key
+// to its section, or the section to the file) and keeps every other line byte for byte.
+// Values are bytes (code page 932 in this program's files).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quelmo {
+
+// The value of key in section of the file at path, or fallback when the file, section or key
+// is missing.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view fallback, const std::string& path);
+
+// Writes one key; creates the file and the section when missing. Returns false when the file
+// cannot be written (reason filled with the system's words when given).
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path,
+                               std::string* reason = nullptr);
+
+}  // namespace quelmo
