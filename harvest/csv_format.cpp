@@ -17,10 +17,10 @@ const std::string& CsvHeaderLine() {
 
 std::string FormatCsvRecord(const ShopRecord& r) {
   const std::array<const std::string*, 16> fields{
-      &r.Name,         &r.NameKana,      &r.PostalCode, &r.Address,
-      &r.Access,       &r.ReservationPhone, &r.InquiryPhone, &r.BusinessHours,
-      &r.Category,     &r.Features,      &r.CreditCard, &r.Parking,
-      &r.ReviewCount,  &r.Latitude,      &r.Longitude,  &r.DetailUrl};
+      &r.Name,        &r.NameKana,         &r.PostalCode,   &r.Address,
+      &r.Access,      &r.ReservationPhone, &r.InquiryPhone, &r.BusinessHours,
+      &r.Category,    &r.Features,         &r.CreditCard,   &r.Parking,
+      &r.ReviewCount, &r.Latitude,         &r.Longitude,    &r.DetailUrl};
   std::string line;
   for (const std::string* field : fields) {
     if (!line.empty()) line.push_back(',');

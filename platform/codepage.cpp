@@ -1,9 +1,9 @@
 #include "platform/codepage.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <stdexcept>
+
+#include <iconv.h>
 
 namespace quelmo {
 namespace {
