@@ -1,29 +1,44 @@
 // One blocking GET of a page into a local file, and the outcome as a value.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 
 namespace quelmo {
+
+// Sets up libcurl for the whole process. Call once in main before any thread starts; later
+// calls do nothing. FetchUrlToFile calls it too, as a fallback for single-threaded hosts.
+void InitNetwork();
 
 // Bounds on one fetch. Tests pass shorter ones.
 struct FetchLimits {
   long connectTimeoutMs = 30'000;  // libcurl's own default is 300 s
-  long stallTimeSeconds = 60;      // a body that makes no progress this long is cut off
+  long stallTimeSeconds = 60;      // a transfer that receives nothing this long is cut off
   long maxRedirects = 10;
-  std::string caInfo;  // extra CA bundle for tests; empty = the system's roots
+  std::size_t maxBodyBytes = 32u << 20;  // a longer body is cut off at this size
+  // A CA bundle that replaces the system's roots, for test servers only; empty = the
+  // system's roots. Certificates and host names are verified either way.
+  std::string caInfo;
 };
 
 struct FetchOutcome {
   // True once the final header block of a non-redirect response has arrived. Only then is
   // the destination file created; otherwise it is absent after the call.
   bool gotResponse = false;
-  long status = 0;       // HTTP status of the final response, 0 without one
-  int curlCode = 0;      // CURLcode of the transfer (0 = complete)
-  std::string reason;    // libcurl's words for a failure, empty on success
+  long status = 0;     // HTTP status of the final response, 0 without one
+  int curlCode = 0;    // CURLcode of the transfer (0 = complete)
+  std::string reason;  // what went wrong, empty on success
 };
 
 // Removes destPath, requests url with the fixed browser identity and writes the raw body to
-// destPath (zero bytes dropped). Never throws.
+// destPath, leaving out every zero byte. Never throws.
+//
+// After a response the file holds the body as far as it arrived (an error status's body too);
+// curlCode and reason then tell a body cut short (stall, closed connection, size cap) from a
+// whole one. When the file cannot be created or written, gotResponse stays true, curlCode is
+// CURLE_WRITE_ERROR and reason names the file; what was written so far stays. When an old
+// destPath cannot be removed, nothing is requested and gotResponse is false.
 FetchOutcome FetchUrlToFile(const std::string& url, const std::string& destPath,
                             const FetchLimits& limits = {});
 
