@@ -1,0 +1,214 @@
+#include "platform/ini_profile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/codepage.h"
+#include "platform/replace_file.h"
+
+namespace quelmo {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kDefaultLineEnd = "\r\n";
+
+std::string_view Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// Names match without regard to ASCII case. The second byte of a double-byte character is
+// compared exactly: it may fall in the letter range without being a letter.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (LowerAscii(x) != LowerAscii(y)) return false;
+    if (IsCp932LeadByte(x) && i + 1 < a.size()) {
+      ++i;
+      if (a[i] != b[i]) return false;
+    }
+  }
+  return true;
+}
+
+// Position of c in s, skipping the second bytes of double-byte characters ("ー" ends in "[").
+size_t FindByte(std::string_view s, char c) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == c) return i;
+    if (IsCp932LeadByte(static_cast<unsigned char>(s[i]))) ++i;
+  }
+  return std::string_view::npos;
+}
+
+// One line of the file: its text and the line end that follows it (empty on a last line
+// without one). Lines end at CR LF, LF or a lone CR.
+struct Line {
+  size_t start = 0;
+  std::string_view text;
+  std::string_view end;
+};
+
+std::vector<Line> SplitLines(std::string_view content) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    const size_t stop = content.find_first_of("\r\n", pos);
+    Line line{
+        pos,
+        content.substr(pos, stop == std::string_view::npos ? std::string_view::npos : stop - pos),
+        {}};
+    if (stop == std::string_view::npos) {
+      pos = content.size();
+    } else {
+      const size_t len = content.compare(stop, 2, "\r\n") == 0 ? 2 : 1;
+      line.end = content.substr(stop, len);
+      pos = stop + len;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The name of a "[name]" line, or nothing for any other line.
+std::optional<std::string_view> SectionName(std::string_view text) {
+  const auto head = Trim(text);
+  if (head.empty() || head.front() != '[') return std::nullopt;
+  const auto inside = head.substr(1);
+  return Trim(inside.substr(0, FindByte(inside, ']')));
+}
+
+// A "key = value" line: the position in text where its value starts, or nothing for a line
+// that holds no key (comments, blank lines, lines without "=").
+std::optional<size_t> ValueStart(std::string_view text, std::string_view key) {
+  const auto head = Trim(text);
+  if (head.empty() || head.front() == ';') return std::nullopt;
+  const size_t eq = text.find('=');  // "=" is never the second byte of a character
+  if (eq == std::string_view::npos || !SameName(Trim(text.substr(0, eq)), key)) {
+    return std::nullopt;
+  }
+  const size_t value = text.find_first_not_of(kBlanks, eq + 1);
+  return value == std::string_view::npos ? text.size() : value;
+}
+
+bool IsEntry(std::string_view text) {
+  const auto head = Trim(text);
+  return !head.empty() && head.front() != ';' && text.find('=') != std::string_view::npos;
+}
+
+// Where a key stands in the file, by the first matching section and the first matching key.
+struct Place {
+  std::optional<size_t> section;  // line index of the section's header
+  std::optional<size_t> key;      // line index of the key
+  size_t value_start = 0;         // in that line's text
+  size_t last_in_section = 0;     // header or last entry of the section: a new key goes after it
+};
+
+Place Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+  Place place;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto name = SectionName(lines[i].text);
+    if (!place.section) {
+      if (name && SameName(*name, section)) place.section = place.last_in_section = i;
+      continue;
+    }
+    if (name) break;  // the next section begins
+    if (!IsEntry(lines[i].text)) continue;
+    place.last_in_section = i;
+    if (const auto value = ValueStart(lines[i].text, key); value && !place.key) {
+      place.key = i;
+      place.value_start = *value;
+    }
+  }
+  return place;
+}
+
+// The whole file; false with errno set when it cannot be read.
+bool ReadFile(const std::string& path, std::string& content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return false;
+    }
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string_view LineEndOf(const std::vector<Line>& lines) {
+  for (const auto& line : lines) {
+    if (!line.end.empty()) return line.end;
+  }
+  return kDefaultLineEnd;
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view fallback, const std::string& path) {
+  std::string content;
+  if (!ReadFile(path, content)) return std::string(fallback);
+  const auto lines = SplitLines(content);
+  const auto place = Find(lines, section, key);
+  if (!place.key) return std::string(fallback);
+  return std::string(Trim(lines[*place.key].text.substr(place.value_start)));
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path,
+                               std::string* reason) {
+  std::string content;
+  if (!ReadFile(path, content) && errno != ENOENT) {
+    if (reason) *reason = std::strerror(errno);
+    return false;
+  }
+  const auto lines = SplitLines(content);
+  const auto eol = LineEndOf(lines);
+  const auto place = Find(lines, section, key);
+
+  std::string entry = std::string(key) + "=" + std::string(value);
+  std::string updated;
+  if (place.key) {
+    // Keep the line up to its value and its line end; only the value changes.
+    const Line& line = lines[*place.key];
+    updated = content.substr(0, line.start + place.value_start);
+    updated += value;
+    updated += content.substr(line.start + line.text.size());
+  } else if (place.section) {
+    const Line& after = lines[place.last_in_section];
+    const size_t cut = after.start + after.text.size() + after.end.size();
+    updated = content.substr(0, cut);
+    if (after.end.empty()) updated += eol;
+    updated += entry;
+    updated += eol;
+    updated += content.substr(cut);
+  } else {
+    updated = content;
+    if (!lines.empty() && lines.back().end.empty()) updated += eol;
+    updated += "[" + std::string(section) + "]";
+    updated += eol;
+    updated += entry;
+    updated += eol;
+  }
+  return ReplaceFileContents(path, updated, reason);
+}
+
+}  // namespace quelmo

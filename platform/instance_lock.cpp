@@ -1,0 +1,42 @@
+#include "platform/instance_lock.h"
+
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace quelmo {
+namespace {
+
+// The per-user runtime folder when the session has one; otherwise the temporary folder, with
+// the user id in the name so that users do not shut each other out.
+std::string LockPath(const std::string& name) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    return std::string(runtime) + "/" + name + ".lock";
+  }
+  const char* temp = std::getenv("TMPDIR");
+  const std::string folder = (temp && *temp) ? temp : "/tmp";
+  return folder + "/" + name + "-" + std::to_string(::getuid()) + ".lock";
+}
+
+}  // namespace
+
+InstanceLock::InstanceLock(const std::string& name) {
+  // O_CLOEXEC: a program we start (the viewer of the finished file) must not keep the lock.
+  // O_NOFOLLOW: in a shared temporary folder another user could plant a link under our name.
+  const int fd = ::open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  // flock belongs to the open file: the kernel drops it when the process ends, however it ends.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+}
+
+InstanceLock::~InstanceLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace quelmo

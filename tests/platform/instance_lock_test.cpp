@@ -1,0 +1,118 @@
+#include "platform/instance_lock.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quelmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A lock name of its own for each test, so parallel runs do not meet.
+std::string UniqueName() {
+  static int counter = 0;
+  return "quelmo_lock_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+
+// Exit code of a child process that tries to take the lock: 0 taken, 1 refused.
+int TryInAnotherProcess(const std::string& name) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const InstanceLock lock(name);
+    ::_exit(lock.acquired() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(InstanceLockTest, SecondProcessIsRefusedWhileTheFirstHoldsIt) {
+  const auto name = UniqueName();
+  {
+    const InstanceLock first(name);
+    ASSERT_TRUE(first.acquired());
+    EXPECT_EQ(TryInAnotherProcess(name), 1);
+    EXPECT_FALSE(InstanceLock(name).acquired()) << "a second holder in the same process";
+  }
+  EXPECT_EQ(TryInAnotherProcess(name), 0) << "released when the holder ends";
+}
+
+TEST(InstanceLockTest, ReleasedWhenTheHolderIsKilled) {
+  const auto name = UniqueName();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const InstanceLock lock(name);
+    const char taken = lock.acquired() ? 'y' : 'n';
+    if (::write(ready[1], &taken, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  char taken = 0;
+  ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(taken, 'y');
+  EXPECT_FALSE(InstanceLock(name).acquired());
+
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(InstanceLock(name).acquired());
+}
+
+TEST(InstanceLockTest, ProgramStartedByTheHolderDoesNotKeepIt) {
+  const auto name = UniqueName();
+  auto holder = std::make_unique<InstanceLock>(name);
+  ASSERT_TRUE(holder->acquired());
+
+  const pid_t viewer = ::fork();
+  ASSERT_GE(viewer, 0);
+  if (viewer == 0) {
+    ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Wait until the child runs sleep: before the exec it still has the parent's descriptors.
+  const std::string exe = "/proc/" + std::to_string(viewer) + "/exe";
+  for (int i = 0; i < 500 && fs::read_symlink(exe).filename() != "sleep"; ++i) ::usleep(10000);
+
+  holder.reset();
+  EXPECT_TRUE(InstanceLock(name).acquired()) << "the started program inherited the lock";
+  ::kill(viewer, SIGKILL);
+  ::waitpid(viewer, nullptr, 0);
+}
+
+TEST(InstanceLockTest, LivesInTheRuntimeFolderOrPerUserInTheTemporaryFolder) {
+  std::string pattern = testing::TempDir() + "instance_lock_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* old_temp = std::getenv("TMPDIR");
+  const std::string saved_runtime = old_runtime ? old_runtime : "";
+  const std::string saved_temp = old_temp ? old_temp : "";
+  const auto name = UniqueName();
+
+  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  EXPECT_TRUE(InstanceLock(name).acquired());
+  EXPECT_TRUE(fs::exists(dir + "/" + name + ".lock"));
+
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", dir.c_str(), 1);
+  EXPECT_TRUE(InstanceLock(name).acquired());
+  EXPECT_TRUE(fs::exists(dir + "/" + name + "-" + std::to_string(::getuid()) + ".lock"));
+
+  old_runtime ? ::setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1)
+              : ::unsetenv("XDG_RUNTIME_DIR");
+  old_temp ? ::setenv("TMPDIR", saved_temp.c_str(), 1) : ::unsetenv("TMPDIR");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quelmo
