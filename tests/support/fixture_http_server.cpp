@@ -1,0 +1,142 @@
+#include "tests/support/fixture_http_server.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <httplib.h>
+
+namespace quelmo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kStartLimit = 5s;   // the listening thread must be running before stop() works
+constexpr auto kStallLimit = 60s;  // a stalled answer is let go after this at the latest
+
+}  // namespace
+
+FixtureHttpServer::FixtureHttpServer() : server_(std::make_unique<httplib::Server>()) { Start(); }
+
+FixtureHttpServer::FixtureHttpServer(const std::string& certPath, const std::string& keyPath)
+    : server_(std::make_unique<httplib::SSLServer>(certPath.c_str(), keyPath.c_str())), tls_(true) {
+  if (!server_->is_valid()) throw std::runtime_error("cannot load " + certPath + " / " + keyPath);
+  Start();
+}
+
+FixtureHttpServer::~FixtureHttpServer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  released_.notify_all();
+  server_->stop();
+  thread_.join();
+}
+
+std::string FixtureHttpServer::BaseUrl() const {
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
+
+void FixtureHttpServer::Serve(const std::string& path, std::string body, int status,
+                              std::string contentType) {
+  Route route;
+  route.status = status;
+  route.contentType = std::move(contentType);
+  route.body = std::move(body);
+  Add(path, std::move(route));
+}
+
+bool FixtureHttpServer::ServeFile(const std::string& path, const std::string& filePath, int status,
+                                  std::string contentType) {
+  std::ifstream in(filePath, std::ios::binary);
+  if (!in) return false;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Serve(path, std::move(bytes), status, std::move(contentType));
+  return true;
+}
+
+void FixtureHttpServer::Redirect(const std::string& path, std::string location, int status) {
+  Route route;
+  route.status = status;
+  route.contentType = "text/plain";
+  route.location = std::move(location);
+  Add(path, std::move(route));
+}
+
+void FixtureHttpServer::ServeCut(const std::string& path, std::string sent,
+                                 std::size_t declaredLength) {
+  Route route;
+  route.kind = Route::Kind::kCut;
+  route.contentType = kHtml;
+  route.body = std::move(sent);
+  route.declaredLength = declaredLength;
+  Add(path, std::move(route));
+}
+
+void FixtureHttpServer::ServeStall(const std::string& path, std::string sent) {
+  Route route;
+  route.kind = Route::Kind::kStall;
+  route.contentType = kHtml;
+  route.declaredLength = sent.size() + 1000;
+  route.body = std::move(sent);
+  Add(path, std::move(route));
+}
+
+std::vector<std::string> FixtureHttpServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void FixtureHttpServer::Add(const std::string& path, Route route) {
+  std::lock_guard lock(mutex_);
+  routes_[path] = std::move(route);
+}
+
+void FixtureHttpServer::Start() {
+  server_->set_keep_alive_timeout(1);  // bounds how long stopping waits for idle connections
+  server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    Route route;
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(request.target);
+      auto found = routes_.find(request.target);
+      if (found == routes_.end()) found = routes_.find(request.path);
+      if (found == routes_.end()) {
+        response.status = 404;
+        response.set_content("not found", "text/plain");
+        return;
+      }
+      route = found->second;
+    }
+    response.status = route.status;
+    if (!route.location.empty()) response.set_header("Location", route.location);
+    if (route.kind == Route::Kind::kWhole) {
+      response.set_content(route.body, route.contentType);
+      return;
+    }
+    // Cut and stall: send what there is, then (for a stall) wait, then drop the connection.
+    const bool stall = route.kind == Route::Kind::kStall;
+    response.set_content_provider(
+        route.declaredLength, route.contentType,
+        [this, body = route.body, stall](size_t, size_t, httplib::DataSink& sink) {
+          if (!body.empty()) sink.write(body.data(), body.size());
+          if (stall) {
+            std::unique_lock lock(mutex_);
+            released_.wait_for(lock, kStallLimit, [this] { return stopping_; });
+          }
+          return false;
+        });
+  });
+
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  const auto until = std::chrono::steady_clock::now() + kStartLimit;
+  while (!server_->is_running() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+}  // namespace quelmo::test
