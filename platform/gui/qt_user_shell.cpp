@@ -1,0 +1,83 @@
+#include "platform/gui/qt_user_shell.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace quelmo {
+namespace {
+
+QMessageBox::StandardButton ToStandardButton(MessageAnswer answer) {
+  switch (answer) {
+    case MessageAnswer::Yes:
+      return QMessageBox::Yes;
+    case MessageAnswer::No:
+      return QMessageBox::No;
+    case MessageAnswer::Ok:
+      break;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::Icon ToIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::Critical:
+      return QMessageBox::Critical;
+    case MessageIcon::Information:
+      break;
+  }
+  return QMessageBox::Information;
+}
+
+}  // namespace
+
+MessageAnswer QtUserShell::ShowMessage(QWidget* owner, const MessageRequest& request) {
+  QMessageBox box(owner);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(request.caption);
+  box.setIcon(ToIcon(request.icon));
+  // A CR before a line feed would show as a stray glyph in a Qt label.
+  QString text = request.text;
+  box.setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  box.setTextFormat(Qt::PlainText);
+  box.setStandardButtons(request.buttons == MessageButtons::YesNo
+                             ? QMessageBox::Yes | QMessageBox::No
+                             : QMessageBox::StandardButtons(QMessageBox::Ok));
+  box.setDefaultButton(ToStandardButton(request.defaultButton));
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return MessageAnswer::Yes;
+    case QMessageBox::No:
+      return MessageAnswer::No;
+    default:
+      // Escape or the title bar's close button: a question then counts as No.
+      return request.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+  }
+}
+
+std::optional<QString> QtUserShell::AskSaveFileName(QWidget* owner,
+                                                    const SaveFileRequest& request) {
+  QFileDialog dialog(owner, request.title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(request.filter);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.selectFile(request.proposedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+void QtUserShell::Beep() { QApplication::beep(); }
+
+void QtUserShell::Flash(QWidget* window) { QApplication::alert(window, 0); }
+
+bool QtUserShell::OpenFile(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace quelmo

@@ -1,0 +1,17 @@
+// The user shell on Qt Widgets and the desktop's own services.
+#pragma once
+
+#include "platform/gui/user_shell.h"
+
+namespace quelmo {
+
+class QtUserShell : public UserShell {
+ public:
+  MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
+  std::optional<QString> AskSaveFileName(QWidget* owner, const SaveFileRequest& request) override;
+  void Beep() override;
+  void Flash(QWidget* window) override;
+  bool OpenFile(const QString& path) override;
+};
+
+}  // namespace quelmo

@@ -1,0 +1,55 @@
+#include "platform/gui/scripted_user_shell.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quelmo {
+
+void ScriptedUserShell::QueueAnswer(MessageAnswer answer, WhileOpen whileOpen) {
+  answers_.push_back({answer, std::move(whileOpen)});
+}
+
+void ScriptedUserShell::QueueSaveFileName(const QString& path) { saveNames_.push_back(path); }
+
+std::vector<MessageRequest> ScriptedUserShell::messages() const {
+  std::vector<MessageRequest> shown;
+  for (const ShellCall& call : calls_) {
+    if (call.kind == ShellCall::Kind::Message) shown.push_back(call.message);
+  }
+  return shown;
+}
+
+int ScriptedUserShell::count(ShellCall::Kind kind) const {
+  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
+                                        [kind](const ShellCall& c) { return c.kind == kind; }));
+}
+
+MessageAnswer ScriptedUserShell::ShowMessage(QWidget*, const MessageRequest& request) {
+  calls_.push_back({ShellCall::Kind::Message, request, {}, {}});
+  if (answers_.empty()) return request.defaultButton;
+  Answer next = std::move(answers_.front());
+  answers_.pop_front();
+  if (next.whileOpen) next.whileOpen();
+  return next.answer;
+}
+
+std::optional<QString> ScriptedUserShell::AskSaveFileName(QWidget*,
+                                                          const SaveFileRequest& request) {
+  calls_.push_back({ShellCall::Kind::SaveDialog, {}, request, {}});
+  if (saveNames_.empty()) return std::nullopt;
+  const QString path = saveNames_.front();
+  saveNames_.pop_front();
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+void ScriptedUserShell::Beep() { calls_.push_back({ShellCall::Kind::Beep, {}, {}, {}}); }
+
+void ScriptedUserShell::Flash(QWidget*) { calls_.push_back({ShellCall::Kind::Flash, {}, {}, {}}); }
+
+bool ScriptedUserShell::OpenFile(const QString& path) {
+  calls_.push_back({ShellCall::Kind::Open, {}, {}, path});
+  return openFileResult_;
+}
+
+}  // namespace quelmo

@@ -1,0 +1,56 @@
+// A user shell for tests: questions and the save dialog are answered from queues at once,
+// and every call is recorded with its texts, so a test never waits for a person.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/gui/user_shell.h"
+
+namespace quelmo {
+
+struct ShellCall {
+  enum class Kind { Message, SaveDialog, Beep, Flash, Open };
+  Kind kind = Kind::Message;
+  MessageRequest message;  // Kind::Message
+  SaveFileRequest save;    // Kind::SaveDialog
+  QString path;            // Kind::Open
+};
+
+class ScriptedUserShell : public UserShell {
+ public:
+  // Runs while a box is "open", before its answer is given: a real box serves the event loop
+  // meanwhile, and so may this (other boxes it opens take the next queued answers).
+  using WhileOpen = std::function<void()>;
+
+  // A box with no queued answer takes its default button.
+  void QueueAnswer(MessageAnswer answer, WhileOpen whileOpen = {});
+  // The next save dialog returns path; an empty path, or no queued answer, cancels it.
+  void QueueSaveFileName(const QString& path);
+  void SetOpenFileResult(bool result) { openFileResult_ = result; }
+
+  const std::vector<ShellCall>& calls() const { return calls_; }
+  std::vector<MessageRequest> messages() const;  // the message boxes shown, in order
+  int count(ShellCall::Kind kind) const;
+  bool answersLeft() const { return !answers_.empty() || !saveNames_.empty(); }
+  void clear() { calls_.clear(); }
+
+  MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
+  std::optional<QString> AskSaveFileName(QWidget* owner, const SaveFileRequest& request) override;
+  void Beep() override;
+  void Flash(QWidget* window) override;
+  bool OpenFile(const QString& path) override;
+
+ private:
+  struct Answer {
+    MessageAnswer answer;
+    WhileOpen whileOpen;
+  };
+  std::deque<Answer> answers_;
+  std::deque<QString> saveNames_;
+  std::vector<ShellCall> calls_;
+  bool openFileResult_ = true;
+};
+
+}  // namespace quelmo

@@ -1,0 +1,49 @@
+// Everything modal or shell-like that the window asks of the desktop: message boxes, the save
+// dialog, the question sound, flashing the task button and opening a file. The window talks
+// only to this interface, so tests answer the questions without a person.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace quelmo {
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { Information, Question, Critical };
+enum class MessageAnswer { Ok, Yes, No };
+
+struct MessageRequest {
+  QString text;
+  QString caption;
+  MessageButtons buttons = MessageButtons::Ok;
+  MessageIcon icon = MessageIcon::Information;
+  MessageAnswer defaultButton = MessageAnswer::Ok;
+
+  friend bool operator==(const MessageRequest&, const MessageRequest&) = default;
+};
+
+struct SaveFileRequest {
+  QString title;
+  QString filter;        // one entry, as Qt writes it: "Name (*.ext)"
+  QString proposedName;  // the file name filled in when the dialog opens
+};
+
+class UserShell {
+ public:
+  virtual ~UserShell() = default;
+
+  // A modal box on top of every window; returns the button pressed.
+  virtual MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) = 0;
+  // A save dialog that asks before an existing file is overwritten; nullopt when cancelled.
+  virtual std::optional<QString> AskSaveFileName(QWidget* owner,
+                                                 const SaveFileRequest& request) = 0;
+  virtual void Beep() = 0;
+  // Draws attention to the window's task button until the window is activated.
+  virtual void Flash(QWidget* window) = 0;
+  // Opens the file in the program the desktop associates with it; false when none was started.
+  virtual bool OpenFile(const QString& path) = 0;
+};
+
+}  // namespace quelmo
