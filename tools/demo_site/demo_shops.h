@@ -1,0 +1,54 @@
+// The demo site's made-up shops: every value follows from the category, the prefecture and
+// the shop's place in its listing, so the same address always gives the same page.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quelmo::demo {
+
+inline constexpr int kShopsPerListingPage = 20;
+
+// The category's folder on the site ("/sekkotsu-seitai" for 1, "/relaxation-esthe" for 2).
+std::string_view CategoryRoot(int category);
+std::string_view CategoryLabel(int category);  // 接骨・鍼灸院 / マッサージ・エステサロン
+
+// How many shops the listing announces; its first page links at most kShopsPerListingPage.
+int AnnouncedShopCount(int category, int prefecture);
+int LinkedShopCount(int category, int prefecture);
+
+// Which of the detail page layouts a shop's page uses.
+enum class ShopLayout { kComplete, kSparse, kDecorated };
+
+// One shop, texts in UTF-8 as a person reads them; the pages escape them for HTML.
+struct DemoShop {
+  int category = 0;
+  int prefecture = 0;
+  int number = 0;  // 1-based place in its listing
+  int id = 0;
+  ShopLayout layout = ShopLayout::kComplete;
+  std::string path;  // "/sekkotsu-seitai/shop/105001/"
+  std::string name;
+  std::string kana;
+  std::string postalCode;
+  std::string address;   // up to the building
+  std::string building;  // after a full-width space on the page
+  std::string station;
+  int walkMinutes = 0;
+  std::string inquiryPhone;
+  std::string reservationPhone;
+  std::string creditCards;
+  std::string parking;
+  std::string features;
+  int reviews = 0;
+  std::string latitude;  // as the page writes it
+  std::string longitude;
+};
+
+DemoShop MakeShop(int category, int prefecture, int number);
+
+// The shop at a detail page path, when it is one the site lists.
+std::optional<DemoShop> FindShop(std::string_view path);
+
+}  // namespace quelmo::demo
