@@ -35,10 +35,11 @@ struct FetchOutcome {
 // destPath, leaving out every zero byte. Never throws.
 //
 // After a response the file holds the body as far as it arrived (an error status's body too);
-// curlCode and reason then tell a body cut short (stall, closed connection, size cap) from a
-// whole one. When the file cannot be created or written, gotResponse stays true, curlCode is
-// CURLE_WRITE_ERROR and reason names the file; what was written so far stays. When an old
-// destPath cannot be removed, nothing is requested and gotResponse is false.
+// curlCode tells a whole body (CURLE_OK) from one cut short: a stall ends it with
+// CURLE_ABORTED_BY_CALLBACK, a closed connection with CURLE_PARTIAL_FILE, the size cap with
+// CURLE_WRITE_ERROR. When the file cannot be created or written, gotResponse stays true,
+// curlCode is CURLE_WRITE_ERROR and reason names the file; what was written so far stays.
+// When an old destPath cannot be removed, nothing is requested and gotResponse is false.
 FetchOutcome FetchUrlToFile(const std::string& url, const std::string& destPath,
                             const FetchLimits& limits = {});
 
