@@ -1,0 +1,44 @@
+#include "harvest/csv_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace quelmo {
+
+CsvWriter::~CsvWriter() { Close(); }
+
+bool CsvWriter::Fail() {
+  error_ = std::strerror(errno);
+  return false;
+}
+
+bool CsvWriter::Open(const std::string& path) {
+  Close();
+  file_ = std::fopen(path.c_str(), "wb");
+  return file_ != nullptr || Fail();
+}
+
+bool CsvWriter::WriteLine(std::string_view text) {
+  if (!file_) {
+    errno = EBADF;
+    return Fail();
+  }
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+      std::fwrite("\r\n", 1, 2, file_) != 2 || std::fflush(file_) != 0) {
+    return Fail();
+  }
+  // Devices and pipes cannot be synced (EINVAL, EROFS); what they took is all we can do.
+  if (::fdatasync(::fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) return Fail();
+  return true;
+}
+
+bool CsvWriter::Close() {
+  if (!file_) return true;
+  const int rc = std::fclose(file_);
+  file_ = nullptr;
+  return rc == 0 || Fail();
+}
+
+}  // namespace quelmo

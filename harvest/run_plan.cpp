@@ -1,0 +1,54 @@
+#include <string>
+#include <vector>
+
+#include "harvest/catalog.h"
+#include "harvest/csv_format.h"
+#include "harvest/my_thread.h"
+#include "harvest/text_cleanup.h"
+
+namespace quelmo {
+
+// Creates the CSV file and visits every ticked prefecture of category 1, then of category 2.
+void TMyThread::RunHarvest() {
+  state_.TempFileName = conditions_.tempFilePath;
+  if (!state_.CsvFile.Open(conditions_.outputPath)) {
+    outputFailure_ = OutputFailure{conditions_.outputPath, state_.CsvFile.error()};
+    return;
+  }
+  if (WriteCsvLine(CsvHeaderLine())) {
+    int categoriesTicked = 0;
+    for (const CategoryChoice& category : conditions_.categories) {
+      if (category.ticked) ++categoriesTicked;
+    }
+    std::vector<size_t> prefectures;
+    for (size_t i = 0; i < conditions_.prefectures.size(); ++i) {
+      if (conditions_.prefectures[i].ticked) prefectures.push_back(i);
+    }
+
+    if (categoriesTicked > 0 && !prefectures.empty()) {
+      state_.TotalSteps = static_cast<int>(prefectures.size()) * categoriesTicked;
+      host_.Synchronize([this] { InitProgress(); });
+      for (size_t c = 0; c < conditions_.categories.size(); ++c) {
+        if (!conditions_.categories[c].ticked || StopRequested()) continue;
+        for (size_t prefecture : prefectures) {
+          if (StopRequested()) break;
+          VisitListing(c, prefecture);
+        }
+      }
+    }
+  }
+  if (!state_.CsvFile.Close() && !outputFailure_) {
+    outputFailure_ = OutputFailure{conditions_.outputPath, state_.CsvFile.error()};
+  }
+}
+
+void TMyThread::VisitListing(size_t category, size_t prefecture) {
+  host_.Synchronize([this] { StepProgress(); });
+  state_.CategoryName = TrimText(conditions_.categories[category].caption);
+  state_.StatusText =
+      state_.CategoryName + " - " + TrimText(conditions_.prefectures[prefecture].name);
+  WalkListing(conditions_.siteBase + std::string(kCategories[category].listingPath) +
+              std::to_string(prefecture + 1) + "/");
+}
+
+}  // namespace quelmo

@@ -1,0 +1,18 @@
+// Reading a shop's detail page: sixteen values found at fixed places around marker lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "harvest/csv_format.h"
+#include "harvest/scan_stop.h"
+
+namespace quelmo {
+
+// Scans the page's raw UTF-8 lines once from the top and returns what they give, every value
+// in code page 932 (character references still encoded). The scan ends at the last line, at
+// the "特徴" row, or after the line during which stopRequested turns true. DetailUrl is left
+// for the caller.
+ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested);
+
+}  // namespace quelmo

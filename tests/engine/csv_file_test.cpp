@@ -1,0 +1,59 @@
+#include "harvest/csv_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "engine_fixtures.h"
+#include "harvest/run_state.h"
+
+namespace quelmo::test {
+namespace {
+
+TEST(CsvWriter, LinesEndInCrLfAndAreOnDiskBeforeClose) {
+  ScratchDir dir;
+  const std::string path = dir.File("out.csv");
+  CsvWriter writer;
+  ASSERT_TRUE(writer.Open(path));
+  ASSERT_TRUE(writer.WriteLine("\"a\""));
+  EXPECT_EQ(ReadBytes(path), "\"a\"\r\n");
+  ASSERT_TRUE(writer.WriteLine(""));
+  EXPECT_EQ(ReadBytes(path), "\"a\"\r\n\r\n");
+  EXPECT_TRUE(writer.Close());
+  EXPECT_FALSE(writer.IsOpen());
+}
+
+TEST(CsvWriter, OpenEmptiesAnExistingFile) {
+  ScratchDir dir;
+  const std::string path = dir.File("out.csv");
+  {
+    CsvWriter first;
+    ASSERT_TRUE(first.Open(path));
+    ASSERT_TRUE(first.WriteLine("old row"));
+  }
+  CsvWriter second;
+  ASSERT_TRUE(second.Open(path));
+  EXPECT_EQ(ReadBytes(path), "");
+}
+
+TEST(CsvWriter, Failures_CarryTheSystemsReason) {
+  ScratchDir dir;
+  CsvWriter missingFolder;
+  EXPECT_FALSE(missingFolder.Open(dir.File("gone/out.csv")));
+  EXPECT_EQ(missingFolder.error(), std::strerror(ENOENT));
+
+  CsvWriter fullDisk;
+  ASSERT_TRUE(fullDisk.Open("/dev/full"));
+  EXPECT_FALSE(fullDisk.WriteLine("row"));
+  EXPECT_EQ(fullDisk.error(), std::strerror(ENOSPC));
+}
+
+TEST(StatusLine, ShowsCategoryPrefectureAndShops) {
+  const std::string statusText = Utf8ToCp932("接骨・鍼灸院 - 東京都");
+  EXPECT_EQ(Cp932ToUtf8(StatusLine(statusText, 3, 25)), "接骨・鍼灸院 - 東京都 : 3/25件 取得中...");
+  EXPECT_EQ(Cp932ToUtf8(StatusLine(statusText, 0, 0)), "接骨・鍼灸院 - 東京都 : 0/0件 取得中...");
+}
+
+}  // namespace
+}  // namespace quelmo::test

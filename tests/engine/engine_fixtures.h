@@ -1,0 +1,67 @@
+// Helpers shared by the engine tests: fixture pages, a scratch folder, readable records.
+#pragma once
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/page_lines.h"
+#include "harvest/csv_format.h"
+#include "platform/codepage.h"
+
+namespace quelmo::test {
+
+inline std::string FixturePath(const std::string& name) {
+  return std::string(QUELMO_TEST_DATA) + "/" + name;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string Fixture(const std::string& name) { return ReadBytes(FixturePath(name)); }
+
+inline std::vector<std::string> FixtureLines(const std::string& name) {
+  return SplitPageLines(Fixture(name));
+}
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quelmo-engine-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The sixteen fields in column order, as UTF-8, so that expectations read as text.
+inline std::array<std::string, 16> Utf8Fields(const ShopRecord& r) {
+  return {
+      Cp932ToUtf8(r.Name),         Cp932ToUtf8(r.NameKana),      Cp932ToUtf8(r.PostalCode),
+      Cp932ToUtf8(r.Address),      Cp932ToUtf8(r.Access),        Cp932ToUtf8(r.ReservationPhone),
+      Cp932ToUtf8(r.InquiryPhone), Cp932ToUtf8(r.BusinessHours), Cp932ToUtf8(r.Category),
+      Cp932ToUtf8(r.Features),     Cp932ToUtf8(r.CreditCard),    Cp932ToUtf8(r.Parking),
+      Cp932ToUtf8(r.ReviewCount),  Cp932ToUtf8(r.Latitude),      Cp932ToUtf8(r.Longitude),
+      Cp932ToUtf8(r.DetailUrl)};
+}
+
+}  // namespace quelmo::test

@@ -1,0 +1,262 @@
+// Whole runs of the worker against a site in memory, with no pause.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine_fixtures.h"
+#include "fake_site.h"
+#include "harvest/csv_format.h"
+#include "harvest/my_thread.h"
+
+namespace quelmo::test {
+namespace {
+
+const std::string kHeader = CsvHeaderLine() + "\r\n";
+
+// Whether this process still has a descriptor open on path.
+bool IsOpenInProcess(const std::string& path) {
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(fd.path(), ec) == path) return true;
+  }
+  return false;
+}
+
+// One run: the worker is started, waited for, and kept for inspection.
+class RunPlan : public ::testing::Test {
+ protected:
+  void Run(std::vector<int> categories, std::vector<int> prefectures) {
+    RunWith(Conditions(std::move(categories), std::move(prefectures), output, temp));
+  }
+  void RunWith(RunConditions conditions) {
+    worker = std::make_unique<TMyThread>(std::move(conditions), host, flags, site, pause);
+    worker->Start();
+    worker->WaitFor();
+  }
+  std::vector<std::string> Statuses() const {
+    std::vector<std::string> statuses;
+    for (const std::string& e : host.events) {
+      if (e.find("取得中") != std::string::npos) statuses.push_back(e);
+    }
+    return statuses;
+  }
+
+  ScratchDir dir;
+  const std::string output = dir.File("out.csv");
+  const std::string temp = dir.File("tmp.dat");
+  FakeSite site;
+  RecordingHost host;
+  SharedRunFlags flags;
+  NoPause pause;
+  std::unique_ptr<TMyThread> worker;
+};
+
+TEST_F(RunPlan, VisitsEveryCategoryThenEveryPrefecture_InCodeOrder) {
+  for (const char* path : {"/sekkotsu-seitai/list/reg_1/", "/sekkotsu-seitai/list/reg_47/",
+                           "/relaxation-esthe/list/reg_1/", "/relaxation-esthe/list/reg_47/"}) {
+    site.Serve(path, Fixture("listing_count_zero.html"));
+  }
+  Run({2, 1}, {47, 1});
+
+  const std::vector<std::string> visits{"https://site.test/sekkotsu-seitai/list/reg_1/",
+                                        "https://site.test/sekkotsu-seitai/list/reg_47/",
+                                        "https://site.test/relaxation-esthe/list/reg_1/",
+                                        "https://site.test/relaxation-esthe/list/reg_47/"};
+  EXPECT_EQ(site.visits, visits);
+  const std::vector<std::string> events{"init 4",
+                                        "step",
+                                        "接骨・鍼灸院 - 北海道 : 0/0件 取得中...",
+                                        "step",
+                                        "接骨・鍼灸院 - 沖縄県 : 0/0件 取得中...",
+                                        "step",
+                                        "マッサージ・エステサロン - 北海道 : 0/0件 取得中...",
+                                        "step",
+                                        "マッサージ・エステサロン - 沖縄県 : 0/0件 取得中...",
+                                        "finished"};
+  EXPECT_EQ(host.events, events);
+  EXPECT_EQ(pause.waits, 4);
+  EXPECT_EQ(ReadBytes(output), kHeader);
+  EXPECT_EQ(flags.FHarvestResult, 0);
+  EXPECT_EQ(flags.FRunning, 0);
+  EXPECT_FALSE(FileExists(temp));
+}
+
+TEST_F(RunPlan, TotalStepsIsPrefecturesTimesCategories) {
+  std::vector<int> all;
+  for (int code = 1; code <= 47; ++code) all.push_back(code);
+  Run({1, 2}, all);
+  EXPECT_EQ(host.events.front(), "init 94");
+  EXPECT_EQ(site.visits.size(), 94u);
+}
+
+TEST_F(RunPlan, OnlySecondCategory_VisitsNoListingOfTheFirst) {
+  Run({2}, {13, 14, 27});
+  EXPECT_EQ(host.events.front(), "init 3");
+  ASSERT_EQ(site.visits.size(), 3u);
+  for (const std::string& url : site.visits) {
+    EXPECT_EQ(url.find("/sekkotsu-seitai/"), std::string::npos) << url;
+  }
+}
+
+TEST_F(RunPlan, SmallRun_WritesHeaderAndOneRowPerShop) {
+  site.Serve("/sekkotsu-seitai/list/reg_13/", Fixture("listing_count_thousands.html"));
+  site.Serve("/sekkotsu-seitai/shop/10234/", Fixture("detail_full_page.html"));
+  // 10301 gets no response: its row must not repeat the page that the file still holds.
+  site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_features_before_name.html"));
+  Run({1}, {13});
+
+  const std::string rows = Utf8ToCp932(
+      "\"ひかり接骨院 原宿院\",\"ヒカリセッコツイン ハラジュクイン\",\"150-0001\","
+      "\"〒150-0001 東京都渋谷区神宮前1-2-3<br>原宿ビル2F\","
+      "\"JR山手線「原宿駅」表参道口より徒歩3分 "
+      "東京メトロ千代田線「明治神宮前駅」5番出口より徒歩1分\","
+      "\"0120-000-111\",\"03-0000-1111\","
+      "\"平日 9:00〜20:00 土日祝 9:00〜17:00 ※最終受付は終了30分前です\","
+      "\"接骨院・整骨院 & 鍼灸院\",\"駅から徒歩5分以内 土日営業 カード払いOK\","
+      "\"VISA / Master / JCB\",\"なし（近隣にコインパーキングあり）\",\"12\",\"35.6717\","
+      "\"139.7063\",\"https://site.test/sekkotsu-seitai/shop/10234/\"\r\n"
+      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\","
+      "\"https://site.test/sekkotsu-seitai/shop/10301/\"\r\n"
+      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"完全個室 女性スタッフ在籍\",\"―\",\"―\","
+      "\"\",\"\",\"\",\"https://site.test/sekkotsu-seitai/shop/10455/\"\r\n");
+  EXPECT_EQ(ReadBytes(output), kHeader + rows);
+
+  const std::vector<std::string> events{"init 1",
+                                        "step",
+                                        "接骨・鍼灸院 - 東京都 : 1/1234件 取得中...",
+                                        "接骨・鍼灸院 - 東京都 : 2/1234件 取得中...",
+                                        "接骨・鍼灸院 - 東京都 : 3/1234件 取得中...",
+                                        "finished"};
+  EXPECT_EQ(host.events, events);
+  EXPECT_EQ(site.visits.size(), 4u);
+  EXPECT_EQ(pause.waits, 4);
+  EXPECT_EQ(flags.FHarvestResult, 1);
+  EXPECT_FALSE(FileExists(temp));
+}
+
+TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
+  const std::string d = "https://site.test/sekkotsu-seitai/shop/";
+  const struct {
+    const char* fixture;
+    std::vector<std::string> details;
+    std::vector<std::string> statuses;  // " : done/count" of every status line
+  } cases[] = {
+      {"listing_more_links_than_count.html",
+       {"https://site.test/relaxation-esthe/shop/90001/",
+        "https://site.test/relaxation-esthe/shop/90002/",
+        "https://site.test/relaxation-esthe/shop/90003/"},
+       {"1/3", "2/3", "3/3"}},
+      // Link lines that count but give no path advance the status without a fetch.
+      {"listing_link_lines.html",
+       {d + "30001/", d + "30009/", d + "30001/"},
+       {"1/20", "2/20", "3/20", "4/20", "5/20"}},
+      {"listing_count_zero.html", {}, {"0/0"}},
+      {"listing_count_with_unit.html", {}, {"0/0"}},
+      {"listing_count_on_last_line.html", {}, {"0/0"}},
+      {nullptr, {}, {"0/0"}},  // the listing gets no response
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture ? c.fixture : "no response");
+    ScratchDir caseDir;
+    FakeSite caseSite;
+    RecordingHost caseHost;
+    if (c.fixture) caseSite.Serve("/sekkotsu-seitai/list/reg_1/", Fixture(c.fixture));
+    TMyThread caseWorker(Conditions({1}, {1}, caseDir.File("out.csv"), caseDir.File("tmp.dat")),
+                         caseHost, flags, caseSite, pause);
+    caseWorker.Start();
+    caseWorker.WaitFor();
+
+    const std::vector<std::string> details(caseSite.visits.begin() + 1, caseSite.visits.end());
+    EXPECT_EQ(details, c.details);
+    std::vector<std::string> statuses;
+    for (const std::string& e : caseHost.events) {
+      const size_t at = e.find(" : ");
+      if (at != std::string::npos) statuses.push_back(e.substr(at + 3, e.find("件") - at - 3));
+    }
+    EXPECT_EQ(statuses, c.statuses);
+  }
+}
+
+TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
+  site.Serve("/sekkotsu-seitai/list/reg_1/", Fixture("listing_count_thousands.html"));
+  site.Serve("/sekkotsu-seitai/shop/10234/", Fixture("detail_full_page.html"));
+  site.Serve("/sekkotsu-seitai/shop/10301/", Fixture("detail_full_page.html"));
+  site.onFetch = [this](const std::string& url) {
+    if (url.find("/10301/") != std::string::npos) worker->Terminate();
+  };
+  bool fileOpenAtNotice = true, tempAtNotice = true;
+  int runningAtNotice = -1;
+  host.onNotice = [&](TMyThread&) {
+    fileOpenAtNotice = IsOpenInProcess(output);
+    tempAtNotice = FileExists(temp);
+    runningAtNotice = flags.FRunning;
+  };
+  Run({1, 2}, {1, 13});
+
+  const std::vector<std::string> visits{"https://site.test/sekkotsu-seitai/list/reg_1/",
+                                        "https://site.test/sekkotsu-seitai/shop/10234/",
+                                        "https://site.test/sekkotsu-seitai/shop/10301/"};
+  EXPECT_EQ(site.visits, visits);
+  EXPECT_EQ(host.notices, 1);
+  EXPECT_FALSE(fileOpenAtNotice);
+  EXPECT_FALSE(tempAtNotice);
+  EXPECT_EQ(runningAtNotice, 0);
+  EXPECT_EQ(flags.FHarvestResult, 1);
+  EXPECT_TRUE(worker->Terminated());
+  EXPECT_EQ(Statuses().back(), "接骨・鍼灸院 - 北海道 : 2/1234件 取得中...");
+
+  // The cancelled shop still has its row: the scan stopped after the page's first line.
+  const std::string content = ReadBytes(output);
+  const std::string lastRow = Utf8ToCp932(
+      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\","
+      "\"https://site.test/sekkotsu-seitai/shop/10301/\"\r\n");
+  ASSERT_GE(content.size(), lastRow.size());
+  EXPECT_EQ(content.substr(content.size() - lastRow.size()), lastRow);
+  EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 3);
+}
+
+TEST_F(RunPlan, NoPageAnswered_EndsWithOutcome9) {
+  Run({1}, {1, 2});
+  EXPECT_EQ(site.visits.size(), 2u);
+  EXPECT_EQ(flags.FHarvestResult, 9);
+  EXPECT_EQ(ReadBytes(output), kHeader);
+  EXPECT_EQ(host.notices, 1);
+}
+
+TEST_F(RunPlan, CancelledBeforeAnyAnswer_IsNotOutcome9) {
+  site.onFetch = [this](const std::string&) { worker->Terminate(); };
+  Run({1}, {1, 2});
+  EXPECT_EQ(site.visits.size(), 1u);
+  EXPECT_EQ(flags.FHarvestResult, 0);
+}
+
+TEST_F(RunPlan, OutputCannotBeOpenedOrWritten_NothingFetchedAndTheReasonKept) {
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {{dir.File("gone/out.csv"), ENOENT}, {"/dev/full", ENOSPC}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    RecordingHost caseHost;
+    FakeSite caseSite;
+    TMyThread caseWorker(Conditions({1}, {1}, c.path, temp), caseHost, flags, caseSite, pause);
+    caseWorker.Start();
+    caseWorker.WaitFor();
+
+    EXPECT_TRUE(caseSite.visits.empty());
+    EXPECT_EQ(caseHost.events, std::vector<std::string>{"finished"});
+    ASSERT_TRUE(caseWorker.outputFailure().has_value());
+    EXPECT_EQ(caseWorker.outputFailure()->path, c.path);
+    EXPECT_EQ(caseWorker.outputFailure()->reason, std::strerror(c.error));
+    EXPECT_EQ(flags.FHarvestResult, 0);
+    EXPECT_EQ(flags.FRunning, 0);
+  }
+}
+
+}  // namespace
+}  // namespace quelmo::test
