@@ -18,20 +18,16 @@ std::array<std::string, 16> Scan(const std::string& fixture) {
 
 TEST(ShopPage, FullPage_EveryRuleFindsItsValue) {
   const std::array<std::string, 16> expected{
-      "ひかり接骨院 原宿院",
-      "ヒカリセッコツイン ハラジュクイン",
-      "150-0001",
+      "ひかり接骨院 原宿院", "ヒカリセッコツイン ハラジュクイン", "150-0001",
       "〒150-0001 東京都渋谷区神宮前1-2-3<br>原宿ビル2F",  // tags stay, spaces narrowed
       "JR山手線「原宿駅」表参道口より徒歩3分 東京メトロ千代田線「明治神宮前駅」5番出口より徒歩1分",
       "0120-000-111",
       "03-0000-1111",  // the row after "特徴" is never reached
-      "平日 9:00〜20:00 土日祝 9:00〜17:00 ※最終受付は終了30分前です",
+      // The page's 〜 (U+301C) shares its code with ～ (U+FF5E), which it reads back as.
+      "平日 9:00～20:00 土日祝 9:00～17:00 ※最終受付は終了30分前です",
       "接骨院・整骨院 &amp; 鍼灸院",  // references stay encoded until the row is composed
-      "駅から徒歩5分以内 土日営業 カード払いOK",
-      "VISA / Master / JCB",
-      "なし（近隣にコインパーキングあり）",
-      "12",
-      "35.6717",
+      "駅から徒歩5分以内 土日営業 カード払いOK", "VISA / Master / JCB",
+      "なし（近隣にコインパーキングあり）", "12", "35.6717",
       "139.7063",  // the closing brace of the geo object is dropped
       ""};
   EXPECT_EQ(Scan("detail_full_page.html"), expected);
@@ -63,7 +59,7 @@ TEST(ShopPage, GatheredBlocks_JoinTextLinesUntilTheirEndLine) {
   // Blank and tag-only lines add nothing; "<tr class=...>" does not end a block, "<tr>" does.
   EXPECT_EQ(fields[4], "博多駅筑紫口より徒歩4分 駐輪場あり 祇園駅から徒歩6分");
   // The hours, one space, then the last notes block, which ended at a div opening.
-  EXPECT_EQ(fields[7], "11:00〜23:00（最終受付22:00） 祝日は10:00〜16:00 ※不定休あり");
+  EXPECT_EQ(fields[7], "11:00～23:00（最終受付22:00） 祝日は10:00～16:00 ※不定休あり");
 }
 
 TEST(ShopPage, NotesWithoutHoursRow_BecomeTheHours) {
