@@ -15,8 +15,10 @@ namespace quelmo {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view fallback, const std::string& path);
 
-// Writes one key; creates the file and the section when missing. Returns false when the file
-// cannot be written (reason filled with the system's words when given).
+// Writes one key; creates the file and the section when missing. Added lines end like the
+// file's first line (CR LF in a new file). The file is replaced as a whole through a new file
+// beside it, so a failed write leaves it as it was. Returns false when the file cannot be
+// read or written (reason filled with the system's words when given).
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path,
                                std::string* reason = nullptr);
