@@ -1,11 +1,16 @@
 // Whole runs of the worker against a site in memory, with no pause.
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine_fixtures.h"
@@ -256,6 +261,50 @@ TEST_F(RunPlan, OutputCannotBeOpenedOrWritten_NothingFetchedAndTheReasonKept) {
     EXPECT_EQ(flags.FHarvestResult, 0);
     EXPECT_EQ(flags.FRunning, 0);
   }
+}
+
+TEST_F(RunPlan, WriteFailureMidRun_StopsTheRunAndKeepsTheRowsWritten) {
+  // The output is a pipe whose reader goes away during the second shop: that row fails.
+  std::signal(SIGPIPE, SIG_IGN);
+  ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+  const int reader = ::open(output.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string received;
+  site.Serve("/sekkotsu-seitai/list/reg_1/", Fixture("listing_count_thousands.html"));
+  site.onFetch = [&](const std::string& url) {
+    if (url.find("/10301/") == std::string::npos) return;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    ::close(reader);
+  };
+  Run({1, 2}, {1});
+
+  EXPECT_EQ(site.visits.size(), 3u);  // no third shop, no second category
+  ASSERT_TRUE(worker->outputFailure().has_value());
+  EXPECT_EQ(worker->outputFailure()->reason, std::strerror(EPIPE));
+  EXPECT_EQ(received.substr(0, kHeader.size()), kHeader);
+  EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 2);  // header and first row
+  EXPECT_EQ(flags.FHarvestResult, 1);
+  EXPECT_EQ(host.notices, 1);
+  EXPECT_FALSE(FileExists(temp));
+}
+
+TEST_F(RunPlan, UnexpectedFailure_StillEndsTheRunWithItsReason) {
+  class BrokenFetcher : public PageFetcher {
+    FetchOutcome Fetch(const std::string&, const std::string&) override {
+      throw std::runtime_error("fetcher broke");
+    }
+  } broken;
+  TMyThread brokenWorker(Conditions({1}, {1}, output, temp), host, flags, broken, pause);
+  brokenWorker.Start();
+  brokenWorker.WaitFor();
+
+  EXPECT_EQ(host.notices, 1);
+  EXPECT_EQ(flags.FRunning, 0);
+  ASSERT_TRUE(brokenWorker.outputFailure().has_value());
+  EXPECT_EQ(brokenWorker.outputFailure()->reason, "fetcher broke");
+  EXPECT_EQ(ReadBytes(output), kHeader);
+  EXPECT_FALSE(IsOpenInProcess(output));
 }
 
 }  // namespace
