@@ -17,15 +17,16 @@ size_t CharLength(std::string_view text, size_t i) {
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether needle matches text at i, both read as characters: single-byte characters compare
-// ignoring ASCII case, double-byte characters compare exactly (their trail bytes can look
-// like letters).
-bool MatchesAt(std::string_view text, size_t i, std::string_view needle) {
+// exactly or ignoring ASCII case, double-byte characters always exactly (their trail bytes
+// can look like letters).
+bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ignoreCase) {
   if (text.size() - i < needle.size()) return false;
   for (size_t k = 0; k < needle.size();) {
     const size_t len = CharLength(needle, k);
     if (len == 2) {
       if (text[i + k] != needle[k] || text[i + k + 1] != needle[k + 1]) return false;
-    } else if (FoldAscii(text[i + k]) != FoldAscii(needle[k]) ||
+    } else if ((ignoreCase ? FoldAscii(text[i + k]) != FoldAscii(needle[k])
+                           : text[i + k] != needle[k]) ||
                IsCp932LeadByte(static_cast<unsigned char>(text[i + k]))) {
       return false;
     }
@@ -48,7 +49,7 @@ std::string TrimText(std::string_view text) {
 size_t FindText(std::string_view text, std::string_view needle, size_t from) {
   if (needle.empty()) return from <= text.size() ? from : kNpos;
   for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
-    if (i >= from && MatchesAt(text, i, needle)) return i;
+    if (i >= from && MatchesAt(text, i, needle, false)) return i;
   }
   return kNpos;
 }
@@ -59,7 +60,7 @@ std::string ReplaceAllText(std::string_view text, std::string_view pattern,
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    if (MatchesAt(text, i, pattern)) {
+    if (MatchesAt(text, i, pattern, true)) {
       out.append(replacement);
       i += pattern.size();
     } else {

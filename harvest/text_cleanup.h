@@ -1,6 +1,7 @@
 // Small operations that turn page lines into clean code page 932 values.
 // Every search works on characters: a match never starts on the trail byte of a double-byte
-// character. Every replacement replaces all occurrences, ignoring ASCII letter case.
+// character. Searches are exact; every replacement replaces all occurrences, ignoring ASCII
+// letter case.
 #pragma once
 
 #include <string>
@@ -19,8 +20,7 @@ std::string NarrowSpaces(std::string_view text);
 // The twelve character references the site uses, decoded in their fixed order.
 std::string DecodeEntities(std::string_view text);
 
-// Position of the first occurrence of needle at or after from, ignoring ASCII case; kNpos if
-// none. Positions are byte offsets that always fall on character starts.
+// Position of the first exact occurrence of needle at or after from; kNpos if none. Positions are byte offsets that always fall on character starts.
 size_t FindText(std::string_view text, std::string_view needle, size_t from = 0);
 
 // Replaces every occurrence (ignoring ASCII case); the scan resumes behind the inserted text.

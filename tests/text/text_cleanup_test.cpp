@@ -52,8 +52,9 @@ TEST(DecodeEntities, DecodesTheTwelveReferencesInOrder) {
   for (const auto& c : cases) EXPECT_EQ(DecodeEntities(c.input), c.expected) << c.input;
 }
 
-TEST(FindText, IgnoresAsciiCaseAndNeverMatchesInsideADoubleByteCharacter) {
-  EXPECT_EQ(FindText("Data-PPC_Number=", "data-ppc_number="), 0u);
+TEST(FindText, MatchesExactlyAndNeverInsideADoubleByteCharacter) {
+  EXPECT_EQ(FindText("x data-ppc_number=", "data-ppc_number="), 2u);
+  EXPECT_EQ(FindText("Data-PPC_Number=", "data-ppc_number="), kNpos);
   EXPECT_EQ(FindText("abcabc", "c", 3), 5u);
   EXPECT_EQ(FindText("abc", "x"), kNpos);
   // "±" is 81 7D: its trail byte is "}", which must not be found.
