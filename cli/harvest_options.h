@@ -1,0 +1,38 @@
+// The command line of quelmo-harvest: what a run is asked to do, and the usage text.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "harvest/catalog.h"
+#include "harvest/run_conditions.h"
+
+namespace quelmo {
+
+struct HarvestOptions {
+  std::string outputPath;
+  std::array<bool, kCategories.size()> categories{};        // index 0 is category 1
+  std::array<bool, kPrefectureNames.size()> prefectures{};  // index 0 is code 1
+  std::string siteBase;                                     // normalized
+  std::chrono::milliseconds pause{1000};
+};
+
+struct ParsedCommandLine {
+  enum class Kind { kRun, kHelp, kUsageError };
+  Kind kind = Kind::kUsageError;
+  HarvestOptions options;  // meaningful for kRun
+  std::string error;       // one line, UTF-8, for kUsageError
+};
+
+// args excludes the program name.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+const std::string& UsageText();
+
+// The conditions the window would hand its worker for the same choice: captions and names in code
+// page 932, exactly as the window's controls give them.
+RunConditions BuildRunConditions(const HarvestOptions& options, std::string tempFilePath);
+
+}  // namespace quelmo

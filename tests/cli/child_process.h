@@ -1,0 +1,41 @@
+// Runs a program as a child process, its output going to files, with a bounded wait.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace quelmo::test {
+
+struct ChildResult {
+  bool finished = false;  // false: killed after the time-out
+  int exitStatus = -1;    // the exit code, or -1 when ended by a signal
+  int termSignal = 0;     // the signal that ended it, 0 when it exited
+  std::string out;
+  std::string err;
+};
+
+class ChildProcess {
+ public:
+  // Starts program with args; env holds variables to set on top of this process's
+  // environment. stdout and stderr go to files in outputDir; stdin is /dev/null.
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env, const std::string& outputDir);
+  ~ChildProcess();  // kills a child still running
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  void Signal(int signal);
+  // Waits up to timeout; a child still running then is killed and reported unfinished.
+  ChildResult Wait(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_ = -1;
+  std::string outPath_;
+  std::string errPath_;
+};
+
+}  // namespace quelmo::test

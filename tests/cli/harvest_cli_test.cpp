@@ -1,0 +1,253 @@
+// quelmo-harvest as automation runs it: the real binary, the real fetcher, the demo site.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "harvest/csv_format.h"
+#include "tests/cli/child_process.h"
+#include "tests/support/raw_socket_server.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_site/demo_site.h"
+
+namespace quelmo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Safety bound for one run; the runs here take well under a second.
+constexpr auto kRunTimeout = 60s;
+
+// The header row the file starts with; its exact bytes are checked in the small run.
+const std::string kCsvHeader = CsvHeaderLine() + "\r\n";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+class HarvestCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.Start());
+    std::filesystem::create_directory(toolTmp());
+  }
+
+  // The tool's $TMPDIR: its private page folder goes here and must be gone afterwards.
+  std::string toolTmp() const { return dir_.File("tmp"); }
+  std::string outPath() const { return dir_.File("out.csv"); }
+  bool ToolTmpIsEmpty() const { return std::filesystem::is_empty(toolTmp()); }
+
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args) {
+    return std::make_unique<ChildProcess>(QUELMO_HARVEST_BIN, args,
+                                          std::map<std::string, std::string>{{"TMPDIR", toolTmp()}},
+                                          dir_.path());
+  }
+  ChildResult Run(const std::vector<std::string>& args) { return Start(args)->Wait(kRunTimeout); }
+
+  TempDir dir_;
+  demo::DemoSite site_;
+};
+
+TEST_F(HarvestCliTest, SmallRunWritesTheWindowsFileInCategoryAndPrefectureOrder) {
+  // Given out of order and with a repeat; an empty listing (category 1, 岩手県) in the middle.
+  const ChildResult result =
+      Run({"--out", outPath(), "--category", "2", "--category", "1", "--pref", "5,3,5", "--site",
+           site_.baseAddress() + "/", "--pause-ms", "0"});
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::string expected =
+      ReplaceAll(ReadFile(QUELMO_TEST_DATA "/cli_small_run.csv"), "{SITE}", site_.baseAddress());
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(ReadFile(outPath()), expected);
+  // Not a terminal: one line per listing, with the listing's last status.
+  EXPECT_EQ(result.err,
+            "[1/4] 接骨・鍼灸院 - 岩手県 : 0/0件 取得中...\n"
+            "[2/4] 接骨・鍼灸院 - 秋田県 : 1/1件 取得中...\n"
+            "[3/4] マッサージ・エステサロン - 岩手県 : 1/1件 取得中...\n"
+            "[4/4] マッサージ・エステサロン - 秋田県 : 2/2件 取得中...\n");
+  EXPECT_EQ(site_.requestCount(), 8);  // four listings, four shops
+  EXPECT_TRUE(ToolTmpIsEmpty());
+}
+
+TEST_F(HarvestCliTest, ListingWithoutShopsExitsOneAndLeavesTheHeaderAlone) {
+  const ChildResult result = Run({"--out", outPath(), "--category", "1", "--pref", "3", "--site",
+                                  site_.baseAddress(), "--pause-ms", "0"});
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "[1/1] 接骨・鍼灸院 - 岩手県 : 0/0件 取得中...\n"
+            "該当する情報は見つかりませんでした。\n");
+  EXPECT_EQ(ReadFile(outPath()), kCsvHeader);
+  EXPECT_TRUE(ToolTmpIsEmpty());
+}
+
+TEST_F(HarvestCliTest, SiteThatRefusesConnectionsExitsThreeAsUnreachable) {
+  const ChildResult result =
+      Run({"--out", outPath(), "--category", "1", "--category", "2", "--pref", "1,47", "--site",
+           "http://127.0.0.1:" + std::to_string(RefusingPort()), "--pause-ms", "0"});
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 3) << result.err;
+  EXPECT_TRUE(result.err.ends_with("\nサイトへのアクセスができませんでした。\n")) << result.err;
+  EXPECT_EQ(ReadFile(outPath()), kCsvHeader);
+  EXPECT_TRUE(ToolTmpIsEmpty());
+}
+
+TEST_F(HarvestCliTest, OutputInAMissingFolderExitsFourNamingThePathBeforeAnyFetch) {
+  const std::string out = dir_.File("no-such-folder/out.csv");
+  const ChildResult result = Run({"--out", out, "--category", "1", "--pref", "5", "--site",
+                                  site_.baseAddress(), "--pause-ms", "0"});
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 4) << result.err;
+  EXPECT_NE(result.err.find(out), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+  EXPECT_EQ(site_.requestCount(), 0);
+  EXPECT_TRUE(ToolTmpIsEmpty());
+}
+
+TEST_F(HarvestCliTest, BadArgumentsExitTwoWithOneLineNamingThem) {
+  const std::string out = outPath();
+  const std::string site = site_.baseAddress();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the whole line when exact, else a part that names the argument
+    bool exact;
+  };
+  const std::vector<Case> cases{
+      {{"--out", out, "--pref", "13"}, "分類は1つ以上を選択してください。", true},
+      {{"--out", out}, "分類は1つ以上を選択してください。", true},  // the category is checked first
+      {{"--out", out, "--category", "1"}, "都道府県は1つ以上を選択してください。", true},
+      {{"--out", out, "--category", "1", "--pref", ""},
+       "都道府県は1つ以上を選択してください。",
+       true},
+      {{"--category", "1", "--pref", "13"}, "--out", false},
+      {{"--out", out, "--out", out, "--category", "1", "--pref", "13"}, "--out", false},
+      {{"--category", "1", "--pref", "13", "--out"}, "--out", false},
+      {{"--out", out, "--category", "3", "--pref", "13"}, "--category", false},
+      {{"--out", out, "--category", "", "--pref", "13"}, "--category", false},
+      {{"--out", out, "--category", "1", "--pref", "48"}, ": 48", false},
+      {{"--out", out, "--category", "1", "--pref", "0"}, ": 0", false},
+      {{"--out", out, "--category", "1", "--pref", "13,,14"}, ": 13,,14", false},
+      {{"--out", out, "--category", "1", "--pref", "13, 14"}, ": 13, 14", false},
+      {{"--out", out, "--category", "1", "--pref", "-1"}, ": -1", false},
+      {{"--out", out, "--category", "1", "--pref", "ALL"}, ": ALL", false},
+      {{"--out", out, "--category", "1", "--pref", "13", "--site", "ftp://127.0.0.1"},
+       "ftp://127.0.0.1",
+       false},
+      {{"--out", out, "--category", "1", "--pref", "13", "--site", "127.0.0.1:80"},
+       "127.0.0.1:80",
+       false},
+      {{"--out", out, "--category", "1", "--pref", "13", "--pause-ms", "-1"}, ": -1", false},
+      {{"--out", out, "--category", "1", "--pref", "13", "--pause-ms", "1s"}, ": 1s", false},
+      {{"--out", out, "--category", "1", "--pref", "13", "--pause-ms", "99999999999999999999"},
+       "--pause-ms",
+       false},
+      {{"--out", out, "--category", "1", "--pref", "13", "--verbose"}, "--verbose", false},
+      {{"--out", out, "--category", "1", "--pref", "13", "extra"}, "extra", false},
+  };
+  for (const Case& c : cases) {
+    const ChildResult result = Run(c.args);
+    std::string shown;
+    for (const auto& arg : c.args) shown += "[" + arg + "] ";
+    SCOPED_TRACE(shown);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(result.out.empty());
+    if (c.exact) {
+      EXPECT_EQ(result.err, c.message + "\n");
+    } else {
+      EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(site_.requestCount(), 0);
+}
+
+TEST_F(HarvestCliTest, HelpPrintsTheUsageAndExitsZero) {
+  const ChildResult result = Run({"--help"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.out.find("--category"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("--pref"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.err.empty());
+}
+
+// Waits until the site has received count requests; false after the time-out.
+bool AwaitRequests(const demo::DemoSite& site, int count) {
+  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  while (site.requestCount() < count) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// A stop during the ten-minute pause after the listing's fetch ends the pause at once; the
+// listing then yields nothing more.
+TEST_F(HarvestCliTest, StopSignalCutsAPauseShort) {
+  auto child = Start({"--out", outPath(), "--category", "1", "--pref", "13", "--site",
+                      site_.baseAddress(), "--pause-ms", "600000"});
+  ASSERT_TRUE(AwaitRequests(site_, 1));
+  child->Signal(SIGINT);
+  const ChildResult result = child->Wait(kRunTimeout);
+
+  ASSERT_TRUE(result.finished) << "still in its pause long after the signal";
+  EXPECT_EQ(result.exitStatus, 130) << result.err;
+  EXPECT_EQ(ReadFile(outPath()), kCsvHeader);
+  EXPECT_EQ(site_.requestCount(), 1);
+  EXPECT_TRUE(ToolTmpIsEmpty());
+}
+
+class HarvestCliStopTest : public HarvestCliTest, public ::testing::WithParamInterface<int> {};
+
+// The stop comes while the second shop's page is fetched or paused after: the first shop's
+// row is on disk, the second shop still gets its row, and no further page is asked for.
+TEST_P(HarvestCliStopTest, StopSignalEndsTheRunAt130KeepingTheRowsWritten) {
+  // 東京都 links twenty shops; the pause leaves ample time to signal within one shop.
+  auto child = Start({"--out", outPath(), "--category", "1", "--pref", "13", "--site",
+                      site_.baseAddress(), "--pause-ms", "2000"});
+  ASSERT_TRUE(AwaitRequests(site_, 3)) << "the listing and two shops";
+  child->Signal(GetParam());
+  const ChildResult result = child->Wait(kRunTimeout);
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 130) << result.err;
+  const std::string file = ReadFile(outPath());
+  ASSERT_TRUE(file.starts_with(kCsvHeader));
+  const std::string rows = file.substr(kCsvHeader.size());
+  const std::string shops = site_.baseAddress() + "/sekkotsu-seitai/shop/";
+  const size_t firstEnd = rows.find("\r\n");
+  ASSERT_NE(firstEnd, std::string::npos) << rows;
+  EXPECT_TRUE(rows.substr(0, firstEnd).ends_with("\"" + shops + "113001/\"")) << rows;
+  EXPECT_TRUE(rows.ends_with("\"" + shops + "113002/\"\r\n")) << rows;
+  EXPECT_EQ(rows.find("\r\n", firstEnd + 2), rows.size() - 2) << "exactly two rows";
+  EXPECT_EQ(site_.requestCount(), 3);
+  EXPECT_TRUE(ToolTmpIsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HarvestCliStopTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) {
+                           return info.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
+
+}  // namespace
+}  // namespace quelmo::test
