@@ -101,10 +101,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (name == "--pref") {
       if (!ParsePrefectures(*value, options.prefectures)) {
-        return UsageError(
-            "--pref の値が正しくありません（1〜47 "
-            "の番号をカンマ区切り、または all）: " +
-            *value);
+        return UsageError("--pref の値が正しくありません（1〜47 のカンマ区切りか all）: " + *value);
       }
     } else if (name == "--site") {
       if (haveSite) return UsageError("--site は1回だけ指定できます。");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harvest/catalog.h"
+#include "harvest/my_thread.h"
 #include "harvest/run_conditions.h"
 
 namespace quelmo {
@@ -16,7 +17,7 @@ struct HarvestOptions {
   std::array<bool, kCategories.size()> categories{};        // index 0 is category 1
   std::array<bool, kPrefectureNames.size()> prefectures{};  // index 0 is code 1
   std::string siteBase;                                     // normalized
-  std::chrono::milliseconds pause{1000};
+  std::chrono::milliseconds pause = kPauseAfterFetch;
 };
 
 struct ParsedCommandLine {
