@@ -1,0 +1,45 @@
+// The program: one instance per user, one window.
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "app/frm_main.h"
+#include "app/taskbar_button.h"
+#include "app/ui_setup.h"
+#include "common/page_fetcher.h"
+#include "harvest/termination.h"
+#include "platform/files.h"
+#include "platform/gui/qt_user_shell.h"
+#include "platform/instance_lock.h"
+#include "platform/os_version.h"
+
+int main(int argc, char* argv[]) {
+  using namespace quelmo;
+
+  // A second start ends at once and shows nothing.
+  const InstanceLock instance("QuelmoBeauty_Search");
+  if (!instance.acquired()) return 1;
+
+  InitNetwork();  // before any thread
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+  QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+  QGuiApplication::setDesktopFileName(QStringLiteral("quelmo"));
+  InstallQtJapaneseTranslation(app);
+  InstallUiFontSubstitutes();
+
+  try {
+    QtUserShell shell;
+    CurlPageFetcher fetcher;
+    InterruptiblePause pause;
+    DesktopTaskbarButton taskbar;
+    TFrmMain window({shell, fetcher, pause, taskbar}, {ExecutableDir(), QueryOsVersion()});
+    QObject::connect(&window, &TFrmMain::applicationEndRequested, &app, &QApplication::quit);
+    window.show();
+    QApplication::exec();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
+                          QString::fromLocal8Bit(e.what()));
+  }
+  return 0;
+}

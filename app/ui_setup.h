@@ -1,0 +1,17 @@
+// What the application sets up before its window is built.
+#pragma once
+
+class QCoreApplication;
+
+namespace quelmo {
+
+inline constexpr char kApplicationTitle[] = "QUELMO接骨・エステ情報取得ソフト";
+
+// The window is designed in "ＭＳ Ｐゴシック", which no Debian package provides or aliases:
+// map it to IPAPGothic, the metric-compatible proportional face.
+void InstallUiFontSubstitutes();
+
+// Japanese captions on Qt's own buttons and dialogs (はい, いいえ, キャンセル...).
+void InstallQtJapaneseTranslation(QCoreApplication& app);
+
+}  // namespace quelmo

@@ -1,0 +1,481 @@
+// Starting, cancelling and closing during a run, and how a run ends, against the site in
+// memory: the worker runs for real on its own thread and its steps reach the window through
+// the same hand-off as in the program.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "app/ui_setup.h"
+#include "tests/app/window_rig.h"
+#include "tests/app/without_file_override.h"
+
+namespace quelmo::test {
+namespace {
+
+using Kind = ShellCall::Kind;
+using Messages = std::vector<MessageRequest>;
+
+MessageRequest Error(const QString& text) {
+  return {text, QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Information,
+          MessageAnswer::Ok};
+}
+
+const MessageRequest kCancelQuestion{QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                                     QStringLiteral("中断確認"), MessageButtons::YesNo,
+                                     MessageIcon::Question, MessageAnswer::Yes};
+const MessageRequest kCloseQuestion{QStringLiteral("取得処理の実行中ですが終了しますか？"),
+                                    QStringLiteral("終了確認"), MessageButtons::YesNo,
+                                    MessageIcon::Question, MessageAnswer::Yes};
+const MessageRequest kCompletion{
+    QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"),
+    QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No};
+const MessageRequest kNothingFound{QStringLiteral("該当する情報は見つかりませんでした。"),
+                                   QStringLiteral("検索終了"), MessageButtons::Ok,
+                                   MessageIcon::Information, MessageAnswer::Ok};
+
+int LineCount(const std::string& text) {
+  int lines = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
+
+}  // namespace
+
+class RunControlTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InstallUiFontSubstitutes(); }
+  void init() {
+    rig_ = std::make_unique<WindowRig>();
+    rig_->Open();
+  }
+  void cleanup() {
+    rig_.reset();
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+
+  void startWithoutCategoryOrPrefecture_onlyTellsWhatIsMissing() {
+    rig_->button("btnAction")->click();
+    rig_->box("chkSelCtgr2")->click();
+    rig_->button("btnAction")->click();
+    QCOMPARE(rig_->shell.messages(),
+             Messages({Error(QStringLiteral("分類は1つ以上を選択してください。")),
+                       Error(QStringLiteral("都道府県は1つ以上を選択してください。"))}));
+    QCOMPARE(rig_->shell.count(Kind::SaveDialog), 0);
+    QVERIFY(!rig_->running());
+  }
+
+  void saveDialog_proposesTheFileAndCancelDoesNothing() {
+    rig_->chooseTokyoListing();
+    rig_->button("btnAction")->click();  // no answer queued: the dialog is cancelled
+    QCOMPARE(rig_->shell.calls().size(), size_t{1});
+    const SaveFileRequest& asked = rig_->shell.calls()[0].save;
+    QCOMPARE(asked.title, QStringLiteral("取得情報の保存先を指定してください"));
+    QCOMPARE(asked.filter, QStringLiteral("CSVファイル (*.csv)"));
+    QCOMPARE(asked.proposedName, QStringLiteral("QUELMO接骨・エステ一覧.csv"));
+    QVERIFY(!rig_->running());
+    QVERIFY(rig_->site.Requested().empty());
+  }
+
+  void badSiteAddressSetting_isReportedAndNothingRuns() {
+    rig_->writeSettings("[Site]\nBaseUrl=ftp://www.quelmo.jp\n");
+    rig_->chooseTokyoListing();
+    rig_->button("btnAction")->click();
+    const Messages shown = rig_->shell.messages();
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].caption, QStringLiteral("Error"));
+    QVERIFY(shown[0].text.contains(QStringLiteral("BaseUrl")));
+    QVERIFY(shown[0].text.contains(QStringLiteral("ftp://www.quelmo.jp")));
+    QCOMPARE(rig_->shell.count(Kind::SaveDialog), 0);
+    QVERIFY(!rig_->running());
+  }
+
+  void siteAddressSetting_pointsTheRunElsewhere() {
+    rig_->writeSettings("[Site]\nBaseUrl=http://127.0.0.1:8080/\n");
+    rig_->chooseTokyoListing();
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->site.Requested().front(), "http://127.0.0.1:8080/sekkotsu-seitai/list/reg_13/");
+  }
+
+  void csvExtension_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "list"
+                                  << "list.csv";
+    QTest::newRow("other extension") << "list.txt"
+                                     << "list.txt.csv";
+    QTest::newRow("any case") << "LIST.CsV"
+                              << "LIST.CsV";
+    QTest::newRow("dotted folder") << "a.csv/list"
+                                   << "a.csv/list.csv";
+  }
+
+  void csvExtension() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QVERIFY(QDir().mkpath(rig_->path(QStringLiteral("a.csv"))));
+    rig_->chooseTokyoListing();
+    rig_->start(chosen);
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(LineCount(rig_->readFile(rig_->path(written))), 3);  // header and two shops
+    QCOMPARE(rig_->shell.messages(), Messages({kCompletion}));
+  }
+
+  void existingFile_isDeletedBeforeTheRun() {
+    rig_->chooseTokyoListing();
+    QFile old(rig_->path(QStringLiteral("out.csv")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5000, 'x'));
+    old.close();
+    rig_->start(QStringLiteral("out.csv"));  // the dialog itself asked about this name
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({kCompletion}));
+    QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 3);
+  }
+
+  // The dialog never asked about the name with ".csv" appended, so the window asks.
+  void appendedNameExists_asksBeforeDeleting() {
+    rig_->chooseTokyoListing();
+    const QString appended = rig_->path(QStringLiteral("list.csv"));
+    QFile old(appended);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const MessageRequest question{
+        appended + QStringLiteral(" は既に存在します。\n上書きしますか？"),
+        QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
+        MessageAnswer::No};
+
+    rig_->shell.QueueAnswer(MessageAnswer::No);
+    rig_->start(QStringLiteral("list"));
+    QCOMPARE(rig_->shell.messages(), Messages({question}));
+    QVERIFY(!rig_->running());
+    QCOMPARE(rig_->readFile(appended), "old");
+    QVERIFY(rig_->site.Requested().empty());
+
+    rig_->shell.QueueAnswer(MessageAnswer::Yes);
+    rig_->start(QStringLiteral("list"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({question, question, kCompletion}));
+    QCOMPARE(LineCount(rig_->readFile(appended)), 3);
+  }
+
+  void fileThatCannotBeDeleted_keepsTheWindowIdle() {
+    rig_->chooseTokyoListing();
+    const QString folder = rig_->path(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile held(folder + QStringLiteral("/out.csv"));
+    QVERIFY(held.open(QIODevice::WriteOnly));
+    held.close();
+    QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0555) == 0);
+    {
+      const WithoutFileOverride asAnOrdinaryUser;
+      QFile probe(folder + QStringLiteral("/probe"));
+      if (probe.open(QIODevice::WriteOnly)) {
+        ::chmod(folder.toLocal8Bit().constData(), 0755);
+        QSKIP("this system lets the test write into a read-only folder");
+      }
+      rig_->start(QStringLiteral("locked/out.csv"));
+    }
+    ::chmod(folder.toLocal8Bit().constData(), 0755);
+    QCOMPARE(rig_->shell.messages(),
+             Messages({Error(QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n"
+                                            "開くことができませんでした。"))}));
+    QVERIFY(!rig_->running());
+    QVERIFY(rig_->button("btnAction")->isEnabled());
+    QVERIFY(rig_->site.Requested().empty());
+  }
+
+  // While a run goes on: busy cursor, panel locked, the worker's steps on the bar, the status
+  // line and the task button; afterwards all of it back to idle.
+  void runningWindow_showsProgressAndReturnsToIdle() {
+    ServeTwoShopListing(rig_->site, 1, 27, 201);  // 大阪府
+    rig_->chooseTokyoListing();
+    rig_->toggleRow(26);
+    rig_->site.HoldAt(ListingUrl(1, 13));
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilHeld());
+
+    auto* status = rig_->control<QLabel>("lblStatus");
+    auto* bar = rig_->control<QProgressBar>("prgBar");
+    QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    for (const char* name : {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2", "chkArea", "lstArea",
+                             "btnAction", "btnClear"}) {
+      QVERIFY2(!rig_->control<QWidget>(name)->isEnabled(), name);
+    }
+    QVERIFY(rig_->button("btnCancel")->isEnabled());
+    QCOMPARE(status->text(), QStringLiteral("ページ情報取得中です。しばらくお待ちください。"));
+    QCOMPARE(status->x() + status->width(), 326);
+    QCOMPARE(bar->maximum(), 2);
+    QCOMPARE(bar->value(), 1);
+
+    rig_->site.HoldAt(ShopUrl(202));
+    rig_->site.Release();
+    QVERIFY(rig_->waitUntilHeld());
+    QCOMPARE(status->text(), QStringLiteral("接骨・鍼灸院 - 大阪府 : 1/2件 取得中..."));
+    QCOMPARE(status->x() + status->width(), 326);
+    QCOMPARE(bar->value(), 2);
+
+    rig_->site.Release();
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({kCompletion}));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(status->text(), QString());
+    QCOMPARE(status->x() + status->width(), 326);
+    QCOMPARE(bar->value(), 0);
+    for (const char* name : {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2", "chkArea", "lstArea",
+                             "btnAction", "btnClear"}) {
+      QVERIFY2(rig_->control<QWidget>(name)->isEnabled(), name);
+    }
+    QVERIFY(rig_->rowTicked(12) && rig_->rowTicked(26));  // the ticks stay
+    using Values = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    QCOMPARE(rig_->taskbar.values, Values({{1, 2}, {2, 2}}));
+    QCOMPARE(rig_->taskbar.states, std::vector<TTaskBarProgressState>({tbpsNone}));
+  }
+
+  void withoutTaskbar_noTaskbarCall() {
+    rig_.reset();
+    rig_ = std::make_unique<WindowRig>();
+    rig_->Open({6, 0});
+    rig_->chooseTokyoListing();
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QVERIFY(rig_->taskbar.values.empty());
+    QVERIFY(rig_->taskbar.states.empty());
+  }
+
+  void completionAnsweredYes_opensTheFile() {
+    rig_->chooseTokyoListing();
+    rig_->shell.QueueAnswer(MessageAnswer::Yes);
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    std::vector<Kind> kinds;
+    for (const ShellCall& call : rig_->shell.calls()) kinds.push_back(call.kind);
+    QCOMPARE(kinds, std::vector<Kind>(
+                        {Kind::SaveDialog, Kind::Beep, Kind::Flash, Kind::Message, Kind::Open}));
+    QCOMPARE(rig_->shell.calls().back().path, rig_->path(QStringLiteral("out.csv")));
+    QCOMPARE(rig_->shell.messages(), Messages({kCompletion}));
+  }
+
+  void completionAnsweredNo_opensNothing() {
+    rig_->chooseTokyoListing();
+    rig_->shell.QueueAnswer(MessageAnswer::No);
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.count(Kind::Beep), 1);
+    QCOMPARE(rig_->shell.count(Kind::Flash), 1);
+    QCOMPARE(rig_->shell.count(Kind::Open), 0);
+  }
+
+  void finishedFileGoneBeforeTheAnswer_isReported() {
+    rig_->chooseTokyoListing();
+    const QString output = rig_->path(QStringLiteral("out.csv"));
+    rig_->shell.QueueAnswer(MessageAnswer::Yes, [output] { QFile::remove(output); });
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(
+        rig_->shell.messages(),
+        Messages({kCompletion, Error(QStringLiteral("該当するファイルが見つかりませんでした。"))}));
+    QCOMPARE(rig_->shell.count(Kind::Open), 0);
+  }
+
+  void runWithoutRows_saysNothingWasFound() {
+    rig_->box("chkSelCtgr1")->click();
+    rig_->toggleRow(0);  // 北海道's listing is not on the site: answered 404
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({kNothingFound}));
+    QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 1);  // header
+    QCOMPARE(rig_->shell.count(Kind::Beep), 0);
+  }
+
+  void unreachableSite_isReported() {
+    rig_->chooseTokyoListing();
+    rig_->site.SetUnreachable(true);
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(),
+             Messages({Error(QStringLiteral("サイトへのアクセスができませんでした。\r\n"
+                                            "しばらく時間を置いてから再度実行してください。"))}));
+  }
+
+  void outputFileThatCannotBeCreated_isReported() {
+    rig_->chooseTokyoListing();
+    rig_->start(QStringLiteral("missing/out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    const Messages shown = rig_->shell.messages();
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].caption, QStringLiteral("Error"));
+    QVERIFY(shown[0].text.contains(rig_->path(QStringLiteral("missing/out.csv"))));
+    QVERIFY(rig_->button("btnAction")->isEnabled());
+  }
+
+  void cancelAnsweredNo_runGoesOn() {
+    rig_->chooseTokyoListing();
+    rig_->site.HoldAt(ShopUrl(102));
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilHeld());
+    rig_->shell.QueueAnswer(MessageAnswer::No);
+    rig_->button("btnCancel")->click();
+    QVERIFY(rig_->running());
+    rig_->site.Release();
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({kCancelQuestion, kCompletion}));
+    QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 3);
+  }
+
+  void cancelAnsweredYes_endsQuietlyAndKeepsTheRows() {
+    ServeTwoShopListing(rig_->site, 1, 27, 201);
+    rig_->chooseTokyoListing();
+    rig_->toggleRow(26);
+    rig_->site.HoldAt(ShopUrl(102));
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilHeld());
+    rig_->shell.QueueAnswer(MessageAnswer::Yes);
+    rig_->button("btnCancel")->click();
+    QVERIFY(rig_->running());            // idle again only at the worker's end notice
+    rig_->button("btnCancel")->click();  // while the stop waits: nothing, not even a question
+    QCOMPARE(rig_->shell.messages(), Messages({kCancelQuestion}));
+    rig_->site.Release();
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({kCancelQuestion}));
+    QCOMPARE(rig_->control<QLabel>("lblStatus")->text(), QString());
+    QCOMPARE(rig_->control<QProgressBar>("prgBar")->value(), 0);
+    const std::vector<std::string> requested = rig_->site.Requested();
+    QVERIFY(std::find(requested.begin(), requested.end(), ListingUrl(1, 27)) == requested.end());
+    QVERIFY(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))) >= 2);
+    QCOMPARE(rig_->taskbar.states, std::vector<TTaskBarProgressState>({tbpsNone}));
+  }
+
+  void closeAnsweredNo_runGoesOn() {
+    rig_->chooseTokyoListing();
+    rig_->site.HoldAt(ShopUrl(102));
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilHeld());
+    rig_->shell.QueueAnswer(MessageAnswer::No);
+    QVERIFY(!rig_->window().close());
+    QVERIFY(rig_->window().isVisible());
+    rig_->site.Release();
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({kCloseQuestion, kCompletion}));
+  }
+
+  void closeAnsweredYes_endsTheProgramAtTheEndNotice() {
+    QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
+    rig_->chooseTokyoListing();
+    rig_->site.HoldAt(ShopUrl(102));
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilHeld());
+    rig_->shell.QueueAnswer(MessageAnswer::Yes);
+    QVERIFY(!rig_->window().close());  // refused: the program ends once the worker has stopped
+    QCOMPARE(ended.count(), 0);
+    rig_->site.Release();
+    QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }));
+    QCOMPARE(rig_->shell.messages(), Messages({kCloseQuestion}));
+    QVERIFY(rig_->readFile(rig_->path(QStringLiteral("qlm.ini"))).find("Category1=1") !=
+            std::string::npos);
+    QVERIFY(rig_->taskbar.states.empty());  // the task button is left alone on this path
+    QVERIFY(!rig_->button("btnCancel")->isEnabled());
+    rig_->Destroy();  // joins the worker
+    QCOMPARE(ended.count(), 1);
+  }
+
+  void closeAfterConfirmedCancel_endsTheProgram() {
+    QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
+    rig_->chooseTokyoListing();
+    rig_->site.HoldAt(ShopUrl(102));
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilHeld());
+    rig_->shell.QueueAnswer(MessageAnswer::Yes);
+    rig_->button("btnCancel")->click();
+    rig_->shell.QueueAnswer(MessageAnswer::Yes);
+    QVERIFY(!rig_->window().close());
+    rig_->site.Release();
+    QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }));
+    QCOMPARE(rig_->shell.messages(), Messages({kCancelQuestion, kCloseQuestion}));
+  }
+
+  // The worker's steps run inside an open box's event loop: its end notice can come while the
+  // cancel question is still showing. The run ends as completed; the late Yes changes nothing.
+  void endNoticeWhileCancelQuestionIsOpen() {
+    rig_->chooseTokyoListing();
+    rig_->site.HoldAt(ShopUrl(102));
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilHeld());
+    rig_->shell.QueueAnswer(MessageAnswer::Yes, [this] {
+      rig_->site.Release();
+      QVERIFY(rig_->waitUntilIdle());
+    });
+    rig_->shell.QueueAnswer(MessageAnswer::No);  // the completion question, opened meanwhile
+    rig_->button("btnCancel")->click();
+    QCOMPARE(rig_->shell.messages(), Messages({kCancelQuestion, kCompletion}));
+    QVERIFY(!rig_->running());
+    QVERIFY(rig_->button("btnAction")->isEnabled());
+
+    // The next run is an ordinary one.
+    rig_->shell.QueueAnswer(MessageAnswer::No);
+    rig_->start(QStringLiteral("again.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({kCancelQuestion, kCompletion, kCompletion}));
+  }
+
+  void endNoticeWhileCloseQuestionIsOpen_data() {
+    QTest::addColumn<bool>("closeConfirmed");
+    QTest::newRow("answered Yes") << true;
+    QTest::newRow("answered No") << false;
+  }
+
+  void endNoticeWhileCloseQuestionIsOpen() {
+    QFETCH(bool, closeConfirmed);
+    QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
+    rig_->chooseTokyoListing();
+    rig_->site.HoldAt(ShopUrl(102));
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilHeld());
+    rig_->shell.QueueAnswer(closeConfirmed ? MessageAnswer::Yes : MessageAnswer::No, [this] {
+      rig_->site.Release();
+      QVERIFY(rig_->waitUntilIdle());
+    });
+    rig_->shell.QueueAnswer(MessageAnswer::No);  // the completion question
+    rig_->window().close();
+    QCOMPARE(rig_->shell.messages(), Messages({kCloseQuestion, kCompletion}));
+    // A confirmed close still ends the program (settings saved) though the run is over.
+    QCOMPARE(ended.count(), closeConfirmed ? 1 : 0);
+    QCOMPARE(QFile::exists(rig_->path(QStringLiteral("qlm.ini"))), closeConfirmed);
+  }
+
+  void windowDestroyedDuringRun_waitsForTheWorker() {
+    rig_->chooseTokyoListing();
+    rig_->site.HoldAt(ShopUrl(102));
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilHeld());
+    std::thread releaser([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      rig_->site.Release();
+    });
+    rig_->Destroy();
+    releaser.join();
+    QVERIFY(rig_->shell.messages().empty());
+  }
+
+ private:
+  std::unique_ptr<WindowRig> rig_;
+};
+
+}  // namespace quelmo::test
+
+QTEST_MAIN(quelmo::test::RunControlTest)
+#include "run_control_test.moc"

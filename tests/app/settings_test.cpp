@@ -1,0 +1,199 @@
+// The conditions come back from "qlm.ini" beside the program once the window is shown, and go
+// back into it when the window is closed while idle.
+#include <QDir>
+#include <QTest>
+
+#include "app/profile_values.h"
+#include "app/ui_setup.h"
+#include "platform/ini_profile.h"
+#include "tests/app/window_rig.h"
+
+namespace quelmo::test {
+namespace {
+
+std::string Setting(const WindowRig& rig, const char* section, const char* key) {
+  return GetPrivateProfileString(section, key, "<missing>", rig.settingsPath());
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InstallUiFontSubstitutes(); }
+
+  void withoutFile_nothingTickedAndClosingWritesDefaults() {
+    WindowRig rig;
+    rig.Open();
+    QCOMPARE(rig.tickedRows(), 0);
+    QVERIFY(!rig.box("chkSelCtgr1")->isChecked());
+    QVERIFY(!rig.box("chkSelCtgr2")->isChecked());
+    QCOMPARE(rig.list()->currentRow(), 0);
+
+    QVERIFY(rig.window().close());
+    QCOMPARE(Setting(rig, "Config", "Category1"), "0");
+    QCOMPARE(Setting(rig, "Config", "Category2"), "0");
+    QCOMPARE(Setting(rig, "Config", "Area"), std::string(47, '0'));
+    QVERIFY(rig.readFile(rig.path("qlm.ini")).starts_with("[Config]"));
+    QCOMPARE(rig.shell.calls().size(), size_t{0});
+  }
+
+  void loadedOnlyOnceTheWindowIsShown() {
+    WindowRig rig;
+    rig.writeSettings("[Config]\nCategory1=1\n");
+    TFrmMain window({rig.shell, rig.site, rig.pause, rig.taskbar}, {rig.appDir(), {6, 2}});
+    auto* box = window.findChild<QCheckBox*>(QStringLiteral("chkSelCtgr1"));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!box->isChecked());
+    window.show();
+    QVERIFY(!box->isChecked());  // posted by the show, not yet handled
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(box->isChecked());
+  }
+
+  void areaValue_data() {
+    QTest::addColumn<QByteArray>("area");
+    QTest::addColumn<QList<int>>("tickedRows");
+    QTest::addColumn<int>("currentRow");
+    QTest::newRow("101") << QByteArray("101") << QList<int>{0, 2} << 0;
+    QTest::newRow("001") << QByteArray("001") << QList<int>{2} << 2;
+    QTest::newRow("other characters") << QByteArray("2x 1") << QList<int>{3} << 3;
+    QTest::newRow("empty") << QByteArray("") << QList<int>{} << 0;
+    QTest::newRow("last row") << QByteArray(46, '0') + "1" << QList<int>{46} << 46;
+  }
+
+  void areaValue() {
+    QFETCH(QByteArray, area);
+    QFETCH(QList<int>, tickedRows);
+    QFETCH(int, currentRow);
+    WindowRig rig;
+    rig.writeSettings("[Config]\nArea=" + area.toStdString() + "\n");
+    rig.Open();
+    for (int row = 0; row < 47; ++row) QCOMPARE(rig.rowTicked(row), tickedRows.contains(row));
+    QCOMPARE(rig.list()->currentRow(), currentRow);
+    QVERIFY(!rig.box("chkArea")->isChecked());
+  }
+
+  void allPrefectures_tickSelectAllAndFocusTheList() {
+    for (const std::string& area : {std::string(47, '1'), std::string(47, '1') + "0000"}) {
+      WindowRig rig;
+      rig.writeSettings("[Config]\nArea=" + area + "\n");
+      rig.Open();
+      QCOMPARE(rig.tickedRows(), 47);
+      QVERIFY(rig.box("chkArea")->isChecked());
+      QCOMPARE(rig.window().focusWidget(), rig.list());
+      QCOMPARE(rig.list()->currentRow(), 0);
+    }
+  }
+
+  void categoryValue_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("1") << QByteArray("1") << true;
+    QTest::newRow("0") << QByteArray("0") << false;
+    QTest::newRow("2") << QByteArray("2") << true;
+    QTest::newRow("-1") << QByteArray("-1") << true;
+    QTest::newRow("0x1") << QByteArray("0x1") << true;
+    QTest::newRow("0X0") << QByteArray("0X0") << false;
+    QTest::newRow("0xFFFFFFFF") << QByteArray("0xFFFFFFFF") << true;
+    QTest::newRow("abc") << QByteArray("abc") << false;
+    QTest::newRow("1a") << QByteArray("1a") << false;
+    QTest::newRow("0x") << QByteArray("0x") << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("past 32 bits") << QByteArray("4294967296") << false;
+  }
+
+  void categoryValue() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, ticked);
+    QCOMPARE(ProfileFlagTicked(value.toStdString()), ticked);
+  }
+
+  void categories_tickTheirBoxesAndSelectAll() {
+    struct Case {
+      const char* settings;
+      bool first, second, all;
+    };
+    for (const Case& c : {Case{"Category1=abc\nCategory2=0x1\n", false, true, false},
+                          Case{"Category1=2\n", true, false, false},
+                          Case{"Category1=1\nCategory2=1\n", true, true, true}}) {
+      WindowRig rig;
+      rig.writeSettings(std::string("[config]\n") + c.settings);  // section names ignore case
+      rig.Open();
+      QCOMPARE(rig.box("chkSelCtgr1")->isChecked(), c.first);
+      QCOMPARE(rig.box("chkSelCtgr2")->isChecked(), c.second);
+      QCOMPARE(rig.box("chkCtgrAll")->isChecked(), c.all);
+    }
+  }
+
+  void closing_keepsOtherSectionsAndKeys() {
+    WindowRig rig;
+    rig.writeSettings(
+        "; my notes\r\n[Site]\r\nBaseUrl=https://mirror.example\r\n[Config]\r\nCategory1=0\r\n"
+        "Extra=kept\r\n");
+    rig.Open();
+    rig.box("chkSelCtgr1")->click();
+    rig.toggleRow(12);
+    QVERIFY(rig.window().close());
+    const std::string text = rig.readFile(rig.path("qlm.ini"));
+    QVERIFY(text.starts_with("; my notes\r\n[Site]\r\nBaseUrl=https://mirror.example\r\n"));
+    QCOMPARE(Setting(rig, "Config", "Category1"), "1");
+    QCOMPARE(Setting(rig, "Config", "Extra"), "kept");
+    QCOMPARE(Setting(rig, "Config", "Area"), std::string(12, '0') + "1" + std::string(34, '0'));
+  }
+
+  void clearing_isNotSavedUntilClose() {
+    WindowRig rig;
+    rig.writeSettings("[Config]\nCategory1=1\nArea=1\n");
+    rig.Open();
+    rig.shell.QueueAnswer(MessageAnswer::Yes);
+    rig.button("btnClear")->click();
+    QCOMPARE(Setting(rig, "Config", "Category1"), "1");
+    QVERIFY(rig.window().close());
+    QCOMPARE(Setting(rig, "Config", "Category1"), "0");
+    QCOMPARE(Setting(rig, "Config", "Area"), std::string(47, '0'));
+  }
+
+  // A settings file that cannot be written is reported, and the window closes all the same.
+  void unwritableFile_isReportedAndTheWindowCloses() {
+    WindowRig rig;
+    QVERIFY(QDir().mkpath(rig.path("qlm.ini")));  // a folder where the file should be
+    rig.Open();
+    QVERIFY(rig.window().close());
+    const std::vector<MessageRequest> shown = rig.shell.messages();
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].text, rig.path("qlm.ini") + QStringLiteral(" に書き込めません"));
+    QCOMPARE(shown[0].buttons, MessageButtons::Ok);
+    QVERIFY(!rig.window().isVisible());
+  }
+
+  void taskbarNeedsVersion6Point1_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<bool>("tried");
+    QTest::newRow("5.2") << 5 << 2 << false;
+    QTest::newRow("6.0") << 6 << 0 << false;
+    QTest::newRow("6.1") << 6 << 1 << true;
+    QTest::newRow("6.2") << 6 << 2 << true;
+    QTest::newRow("10.0") << 10 << 0 << true;
+  }
+
+  void taskbarNeedsVersion6Point1() {
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(bool, tried);
+    for (const bool available : {true, false}) {
+      WindowRig rig;
+      rig.taskbar.available = available;
+      rig.Open({major, minor});
+      QCOMPARE(rig.taskbar.initializeCalls, tried ? 1 : 0);
+      QCOMPARE(rig.window().taskbarReady(), tried && available);
+    }
+  }
+};
+
+}  // namespace quelmo::test
+
+QTEST_MAIN(quelmo::test::SettingsTest)
+#include "settings_test.moc"

@@ -1,0 +1,100 @@
+#include "tests/app/window_rig.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+namespace quelmo::test {
+namespace {
+
+constexpr int kWaitMs = 20'000;  // a safety bound only: runs against the site in memory are quick
+
+const char* CategoryPath(int category) {
+  return category == 1 ? "/sekkotsu-seitai/" : "/relaxation-esthe/";
+}
+
+std::string ShopPath(int shopId) { return "/sekkotsu-seitai/shop/" + std::to_string(shopId) + "/"; }
+
+// A detail page with the shop's name and reading, ended by its features row.
+std::string DetailPage(int shopId) {
+  return "<table>\n<tr>\n<th>施設名</th>\n<td>\n接骨院" + std::to_string(shopId) +
+         "\nせっこついん\n</td>\n</tr>\n<tr>\n<th>特徴</th>\n<td>駐車場あり</td>\n</tr>\n</"
+         "table>\n";
+}
+
+}  // namespace
+
+std::string ListingUrl(int category, int prefectureCode) {
+  return std::string(kSite) + CategoryPath(category) + "list/reg_" +
+         std::to_string(prefectureCode) + "/";
+}
+
+std::string ShopUrl(int shopId) { return kSite + ShopPath(shopId); }
+
+void ServeTwoShopListing(FakeSiteFetcher& site, int category, int prefectureCode, int firstShopId) {
+  std::ostringstream listing;
+  listing << "<html>\n<body>\n<span class=\"count_num\">\n2\n</span>\n";
+  for (int shop = firstShopId; shop < firstShopId + 2; ++shop) {
+    listing << "<a href=\"" << ShopPath(shop) << "\" class=\"shop_detail_link\">shop</a>\n";
+    site.Serve(ShopUrl(shop), DetailPage(shop));
+  }
+  listing << "</body>\n</html>\n";
+  site.Serve(ListingUrl(category, prefectureCode), listing.str());
+}
+
+WindowRig::WindowRig() = default;
+
+WindowRig::~WindowRig() {
+  site.ReleaseAll();
+  window_.reset();
+}
+
+void WindowRig::Open(OsVersion version) {
+  window_ = std::make_unique<TFrmMain>(FrmMainServices{shell, site, pause, taskbar},
+                                       FrmMainSetup{appDir(), version});
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QCoreApplication::sendPostedEvents();
+}
+
+int WindowRig::tickedRows() {
+  int ticked = 0;
+  for (int row = 0; row < list()->count(); ++row) ticked += rowTicked(row) ? 1 : 0;
+  return ticked;
+}
+
+void WindowRig::toggleRow(int row) {
+  QListWidgetItem* item = list()->item(row);
+  item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void WindowRig::writeSettings(const std::string& text) {
+  std::ofstream(settingsPath(), std::ios::binary) << text;
+}
+
+std::string WindowRig::readFile(const QString& path) const {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WindowRig::chooseTokyoListing() {
+  ServeTwoShopListing(site, 1, 13, 101);
+  box("chkSelCtgr1")->click();
+  toggleRow(12);
+}
+
+void WindowRig::start(const QString& fileName) {
+  shell.QueueSaveFileName(path(fileName));
+  button("btnAction")->click();
+}
+
+bool WindowRig::waitUntilIdle() {
+  return QTest::qWaitFor([this] { return !running(); }, kWaitMs);
+}
+
+bool WindowRig::waitUntilHeld() {
+  return QTest::qWaitFor([this] { return site.Holding(); }, kWaitMs);
+}
+
+}  // namespace quelmo::test

@@ -1,0 +1,93 @@
+// One window under test: a temporary program folder, the scripted user shell, the site in
+// memory and a task button that records what it is told.
+#pragma once
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/frm_main.h"
+#include "app/taskbar_button.h"
+#include "platform/gui/scripted_user_shell.h"
+#include "tests/app/fake_site_fetcher.h"
+
+namespace quelmo::test {
+
+class RecordingTaskbar : public TaskbarButton {
+ public:
+  bool Initialize() override {
+    ++initializeCalls;
+    return available;
+  }
+  void SetProgressState(TTaskBarProgressState state) override { states.push_back(state); }
+  void SetProgressValue(std::uint64_t completed, std::uint64_t total) override {
+    values.emplace_back(completed, total);
+  }
+
+  bool available = true;
+  int initializeCalls = 0;
+  std::vector<TTaskBarProgressState> states;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> values;
+};
+
+// Addresses of the default site, and pages of a listing that links two shops.
+inline constexpr char kSite[] = "https://www.quelmo.jp";
+std::string ListingUrl(int category, int prefectureCode);
+std::string ShopUrl(int shopId);
+// Listing (category, prefecture) linking shops firstShopId and firstShopId + 1.
+void ServeTwoShopListing(FakeSiteFetcher& site, int category, int prefectureCode, int firstShopId);
+
+class WindowRig {
+ public:
+  WindowRig();
+  ~WindowRig();
+
+  // Builds and shows the window, then lets it load its settings.
+  void Open(OsVersion version = {6, 2});
+  void Destroy() { window_.reset(); }
+  TFrmMain& window() { return *window_; }
+
+  template <class Control>
+  Control* control(const char* name) {
+    return window_->findChild<Control*>(QString::fromLatin1(name));
+  }
+  QCheckBox* box(const char* name) { return control<QCheckBox>(name); }
+  QPushButton* button(const char* name) { return control<QPushButton>(name); }
+  QListWidget* list() { return control<QListWidget>("lstArea"); }
+  bool rowTicked(int row) { return list()->item(row)->checkState() == Qt::Checked; }
+  int tickedRows();
+  // As the user does it: a click on the box, a toggle of the row's tick.
+  void toggleRow(int row);
+
+  std::string appDir() const { return dir_.path().toStdString() + "/"; }
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  std::string settingsPath() const { return appDir() + "qlm.ini"; }
+  void writeSettings(const std::string& text);
+  std::string readFile(const QString& path) const;
+
+  // Ticks category 1 and 東京都 (code 13), whose listing links shops 101 and 102.
+  void chooseTokyoListing();
+  // Queues fileName in the save dialog (a path in the program folder) and presses start.
+  void start(const QString& fileName);
+  bool running() { return button("btnCancel")->isEnabled(); }
+  bool waitUntilIdle();
+  bool waitUntilHeld();
+
+  ScriptedUserShell shell;
+  FakeSiteFetcher site;
+  NoPause pause;
+  RecordingTaskbar taskbar;
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<TFrmMain> window_;
+};
+
+}  // namespace quelmo::test
