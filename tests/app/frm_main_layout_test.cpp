@@ -16,7 +16,10 @@ class FrmMainLayoutTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { InstallUiFontSubstitutes(); }
+  void initTestCase() {
+    InstallUiFontSubstitutes();
+    InstallQtJapaneseTranslation(*QCoreApplication::instance());
+  }
 
   void init() {
     rig_ = std::make_unique<WindowRig>();
@@ -115,6 +118,12 @@ class FrmMainLayoutTest : public QObject {
              list->visualItemRect(list->item(0)).top() + 16);
     QCOMPARE(list->font().pixelSize(), 13);
     QVERIFY(!list->testAttribute(Qt::WA_InputMethodEnabled));
+  }
+
+  // Qt's own buttons (message boxes, the save dialog) speak Japanese.
+  void qtCaptionsInJapanese() {
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("はい(&Y)"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("いいえ(&N)"));
   }
 
   void tabOrder() {

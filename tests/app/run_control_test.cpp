@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
@@ -57,6 +58,8 @@ class RunControlTest : public QObject {
  private slots:
   void initTestCase() { InstallUiFontSubstitutes(); }
   void init() {
+    // Threads joined, no call left pending: nothing for Qt to warn about.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     rig_ = std::make_unique<WindowRig>();
     rig_->Open();
   }
