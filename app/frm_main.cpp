@@ -22,6 +22,7 @@
 #include "app/taskbar_button.h"
 #include "app/ui_setup.h"
 #include "common/site_address.h"
+#include "desktop/vista_alt_fix.h"
 #include "harvest/catalog.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -182,6 +183,7 @@ void TFrmMain::BuildControls() {
 }
 
 void TFrmMain::FormCreate() {
+  new TVistaAltFix(this, setup_.osVersion);  // owned by the window
   FTaskbarReady = SupportsTaskbarProgress(setup_.osVersion) && services_.taskbar.Initialize();
 }
 
