@@ -210,6 +210,8 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 
 // ---- Settings ----
 
+std::string TFrmMain::settingsPath() const { return setup_.appDir + kSettingsFileName; }
+
 void TFrmMain::LoadSettings() {
   const std::string path = settingsPath();
   if (!FileExists(path)) {

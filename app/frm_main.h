@@ -48,7 +48,6 @@ class TFrmMain : public QWidget, private HarvestHost {
   ~TFrmMain() override;
 
   bool taskbarReady() const { return FTaskbarReady; }
-  std::string settingsPath() const { return setup_.appDir + "qlm.ini"; }
 
  signals:
   // The user closed the window during a run and the run has now ended: the program should end.
@@ -67,6 +66,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void UpdateStatus(const std::string& statusLine) override;
   void NotifyFinished(TMyThread& sender) override;
 
+  std::string settingsPath() const;
   void BuildControls();
   void FormCreate();
   void LoadSettings();

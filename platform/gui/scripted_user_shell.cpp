@@ -49,7 +49,7 @@ void ScriptedUserShell::Flash(QWidget*) { calls_.push_back({ShellCall::Kind::Fla
 
 bool ScriptedUserShell::OpenFile(const QString& path) {
   calls_.push_back({ShellCall::Kind::Open, {}, {}, path});
-  return openFileResult_;
+  return true;
 }
 
 }  // namespace quelmo

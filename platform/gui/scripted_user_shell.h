@@ -28,13 +28,11 @@ class ScriptedUserShell : public UserShell {
   void QueueAnswer(MessageAnswer answer, WhileOpen whileOpen = {});
   // The next save dialog returns path; an empty path, or no queued answer, cancels it.
   void QueueSaveFileName(const QString& path);
-  void SetOpenFileResult(bool result) { openFileResult_ = result; }
 
   const std::vector<ShellCall>& calls() const { return calls_; }
   std::vector<MessageRequest> messages() const;  // the message boxes shown, in order
   int count(ShellCall::Kind kind) const;
   bool answersLeft() const { return !answers_.empty() || !saveNames_.empty(); }
-  void clear() { calls_.clear(); }
 
   MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
   std::optional<QString> AskSaveFileName(QWidget* owner, const SaveFileRequest& request) override;
@@ -50,7 +48,6 @@ class ScriptedUserShell : public UserShell {
   std::deque<Answer> answers_;
   std::deque<QString> saveNames_;
   std::vector<ShellCall> calls_;
-  bool openFileResult_ = true;
 };
 
 }  // namespace quelmo

@@ -64,6 +64,7 @@ class RunControlTest : public QObject {
     rig_->Open();
   }
   void cleanup() {
+    QVERIFY2(!rig_->shell.answersLeft(), "a question the test expected was never asked");
     rig_.reset();
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
   }
