@@ -106,7 +106,8 @@ void TFrmMain::BuildControls() {
   chkCtgrAll->setObjectName(QStringLiteral("chkCtgrAll"));
   chkCtgrAll->setGeometry(20, 10, 126, 17);
 
-  // Its caption of ideographic spaces opens the gap in the frame where chkCtgrAll lies.
+  // A caption of ideographic spaces keeps the title's place free: chkCtgrAll, raised in front
+  // of the group, is its title.
   grp01 = new QGroupBox(QString(17, QChar(0x3000)), this);
   grp01->setObjectName(QStringLiteral("grp01"));
   grp01->setGeometry(8, 13, 177, 69);
