@@ -32,6 +32,7 @@ class WindowScreenshotTest : public QObject {
     rig.box("chkSelCtgr1")->click();
     rig.toggleRow(12);
     rig.toggleRow(26);
+    rig.list()->setCurrentRow(12);  // where the user clicked last: 東京都 in view
     rig.site.HoldAt(ShopUrl(102));
     rig.start(QStringLiteral("out.csv"));
     QVERIFY(rig.waitUntilHeld());
