@@ -20,6 +20,7 @@
 #include "app/csv_file_name.h"
 #include "app/profile_values.h"
 #include "app/taskbar_button.h"
+#include "app/title_frame_style.h"
 #include "app/ui_setup.h"
 #include "common/site_address.h"
 #include "desktop/vista_alt_fix.h"
@@ -111,6 +112,10 @@ void TFrmMain::BuildControls() {
   grp01 = new QGroupBox(QString(17, QChar(0x3000)), this);
   grp01->setObjectName(QStringLiteral("grp01"));
   grp01->setGeometry(8, 13, 177, 69);
+  auto* frameStyle = new TitleFrameStyle;
+  frameStyle->setParent(grp01);
+  grp01->setStyle(frameStyle);
+  chkCtgrAll->setAutoFillBackground(true);  // hides the frame line behind it
   chkCtgrAll->raise();
 
   chkSelCtgr1 = new QCheckBox(QString::fromUtf8(kCategories[0].caption), grp01);
