@@ -20,8 +20,8 @@ struct PrefectureChoice {
 struct RunConditions {
   std::array<CategoryChoice, 2> categories;
   std::vector<PrefectureChoice> prefectures;  // row i is prefecture code i + 1
-  std::string outputPath;    // the CSV file (a native path)
-  std::string siteBase;      // normalized: http(s), no trailing "/"
+  std::string outputPath;                     // the CSV file (a native path)
+  std::string siteBase;                       // normalized: http(s), no trailing "/"
   std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
 };
 

@@ -20,7 +20,8 @@ std::string NarrowSpaces(std::string_view text);
 // The twelve character references the site uses, decoded in their fixed order.
 std::string DecodeEntities(std::string_view text);
 
-// Position of the first exact occurrence of needle at or after from; kNpos if none. Positions are byte offsets that always fall on character starts.
+// Position of the first exact occurrence of needle at or after from; kNpos if none. Positions are
+// byte offsets that always fall on character starts.
 size_t FindText(std::string_view text, std::string_view needle, size_t from = 0);
 
 // Replaces every occurrence (ignoring ASCII case); the scan resumes behind the inserted text.

@@ -110,7 +110,8 @@ DemoShop MakeShop(int category, int prefecture, int number) {
   shop.layout = static_cast<ShopLayout>(shop.id % 3);
   shop.path = std::string(CategoryRoot(category)) + "/shop/" + std::to_string(shop.id) + "/";
 
-  const NamePair& stem = (category == 1 ? kClinicNames : kSalonNames)[(prefecture + number * 2) % 5];
+  const NamePair& stem =
+      (category == 1 ? kClinicNames : kSalonNames)[(prefecture + number * 2) % 5];
   const NamePair& town = kTowns[(prefecture * 7 + number) % kTowns.size()];
   const bool clinic = category == 1;
   shop.name = std::string(stem.name) + " " + std::string(town.name) + (clinic ? "院" : "店");
