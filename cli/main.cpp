@@ -1,4 +1,5 @@
 // quelmo-harvest: the harvest engine run from the command line, for automation and tests.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
   // Both before any other thread exists: the watcher's signal mask is inherited by every thread,
   // and libcurl's global set-up is not thread-safe.
   StopSignalWatcher stopSignals;
+  // Progress piped to a reader that went away (`2>&1 | head`) must not kill the run half-way:
+  // such a write just fails. libcurl, told not to touch signals, leaves this to us as well.
+  std::signal(SIGPIPE, SIG_IGN);
   InitNetwork();
 
   std::string reason;

@@ -21,9 +21,11 @@ struct ChildResult {
 class ChildProcess {
  public:
   // Starts program with args; env holds variables to set on top of this process's
-  // environment. stdout and stderr go to files in outputDir; stdin is /dev/null.
+  // environment. stdout and stderr go to files in outputDir (stderr to stderrFd instead when
+  // one is given); stdin is /dev/null.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env, const std::string& outputDir);
+               const std::map<std::string, std::string>& env, const std::string& outputDir,
+               int stderrFd = -1);
   ~ChildProcess();  // kills a child still running
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -6,7 +6,9 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "harvest/csv_format.h"
 #include "tests/cli/child_process.h"
@@ -120,6 +122,26 @@ TEST_F(HarvestCliTest, OutputInAMissingFolderExitsFourNamingThePathBeforeAnyFetc
   EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
   EXPECT_EQ(site_.requestCount(), 0);
+  EXPECT_TRUE(ToolTmpIsEmpty());
+}
+
+// Progress piped to a reader that went away (`2>&1 | head -1`) must not cut the run short.
+TEST_F(HarvestCliTest, ProgressReaderGoneStillFinishesTheRun) {
+  int progressPipe[2];
+  ASSERT_EQ(::pipe2(progressPipe, O_CLOEXEC), 0);
+  ::close(progressPipe[0]);
+  ChildProcess child(QUELMO_HARVEST_BIN,
+                     {"--out", outPath(), "--category", "1", "--category", "2", "--pref", "3,5",
+                      "--site", site_.baseAddress(), "--pause-ms", "0"},
+                     {{"TMPDIR", toolTmp()}}, dir_.path(), progressPipe[1]);
+  ::close(progressPipe[1]);
+  const ChildResult result = child.Wait(kRunTimeout);
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.termSignal, 0);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(ReadFile(outPath()), ReplaceAll(ReadFile(QUELMO_TEST_DATA "/cli_small_run.csv"),
+                                            "{SITE}", site_.baseAddress()));
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
