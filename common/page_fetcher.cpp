@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include <curl/curl.h>
 
@@ -71,11 +72,18 @@ struct PageTransfer {
   std::size_t bodyBytes = 0;
   curl_off_t lastDownloaded = 0;
   Clock::time_point lastActivity = Clock::now();
-  std::string failure;  // why a callback stopped the transfer
+  // Why a callback stopped the transfer, and the code that says so to the caller (libcurl
+  // itself only knows that a callback refused).
+  std::string failure;
+  CURLcode failureCode = CURLE_OK;
 
-  void FileFailed(const char* what) {
-    failure = std::string(what) + " " + destPath + ": " + std::strerror(errno);
+  void Fail(CURLcode code, std::string why) {
+    failureCode = code;
+    failure = std::move(why);
   }
+  // The page file could not be created or written: the system's words, for the caller who
+  // knows the path.
+  void FileFailed() { Fail(CURLE_WRITE_ERROR, std::strerror(errno)); }
 };
 
 bool IsLocationHeader(std::string_view line) {
@@ -110,7 +118,7 @@ bool EndOfHeaderBlock(PageTransfer& t) {
   t.status = t.blockStatus;
   t.file.reset(std::fopen(t.destPath.c_str(), "wbe"));
   if (!t.file) {
-    t.FileFailed("cannot create");
+    t.FileFailed();
     return false;
   }
   return true;
@@ -139,7 +147,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   const std::size_t n = size * count;
   t.lastActivity = Clock::now();
   if (!t.file) {
-    t.failure = "body data without a response";
+    t.Fail(CURLE_WEIRD_SERVER_REPLY, "body data without a response");
     return 0;
   }
   const std::size_t take = std::min(n, t.limits.maxBodyBytes - t.bodyBytes);
@@ -150,14 +158,15 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     const char* const stop = zero ? zero : end;
     const auto length = static_cast<std::size_t>(stop - p);
     if (length > 0 && std::fwrite(p, 1, length, t.file.get()) != length) {
-      t.FileFailed("cannot write");
+      t.FileFailed();
       return 0;
     }
     p = zero ? zero + 1 : end;
   }
   t.bodyBytes += take;
   if (take < n) {
-    t.failure = "page larger than " + std::to_string(t.limits.maxBodyBytes) + " bytes, cut off";
+    t.Fail(CURLE_FILESIZE_EXCEEDED,
+           "page larger than " + std::to_string(t.limits.maxBodyBytes) + " bytes, cut off");
     return 0;
   }
   return n;
@@ -172,7 +181,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     t.lastDownloaded = downloaded;
     t.lastActivity = now;
   } else if (now - t.lastActivity >= std::chrono::seconds(t.limits.stallTimeSeconds)) {
-    t.failure = "no data received for " + std::to_string(t.limits.stallTimeSeconds) + " s";
+    t.Fail(CURLE_ABORTED_BY_CALLBACK,
+           "no data received for " + std::to_string(t.limits.stallTimeSeconds) + " s");
     return 1;
   }
   return 0;
@@ -216,6 +226,8 @@ CURLcode SetUp(CurlRequest& request, PageTransfer& transfer, const std::string& 
 
 }  // namespace
 
+bool FetchOutcome::PageFileFailed() const { return curlCode == CURLE_WRITE_ERROR; }
+
 void InitNetwork() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -226,7 +238,8 @@ FetchOutcome FetchUrlToFile(const std::string& url, const std::string& destPath,
   FetchOutcome outcome;
   // A page that cannot be fetched must never read as the page fetched before it.
   if (std::string why; !DeleteFileAt(destPath, &why)) {
-    outcome.reason = "cannot remove " + destPath + ": " + why;
+    outcome.curlCode = CURLE_WRITE_ERROR;
+    outcome.reason = why;
     return outcome;
   }
   InitNetwork();
@@ -241,13 +254,14 @@ FetchOutcome FetchUrlToFile(const std::string& url, const std::string& destPath,
   CURLcode rc = SetUp(request, transfer, url, limits, errorBuffer);
   if (rc == CURLE_OK) rc = curl_easy_perform(request.easy.get());
 
-  if (transfer.file && std::fclose(transfer.file.release()) != 0 && transfer.failure.empty()) {
-    transfer.FileFailed("cannot write");
-    if (rc == CURLE_OK) rc = CURLE_WRITE_ERROR;
+  // A page file that lost its last bytes on closing is worse than a body cut short.
+  if (transfer.file && std::fclose(transfer.file.release()) != 0 &&
+      transfer.failureCode != CURLE_WRITE_ERROR) {
+    transfer.FileFailed();
   }
   outcome.gotResponse = transfer.gotResponse;
   outcome.status = transfer.status;
-  outcome.curlCode = rc;
+  outcome.curlCode = transfer.failureCode != CURLE_OK ? transfer.failureCode : rc;
   if (!transfer.failure.empty()) {
     outcome.reason = transfer.failure;
   } else if (rc != CURLE_OK) {

@@ -29,6 +29,10 @@ struct FetchOutcome {
   long status = 0;     // HTTP status of the final response, 0 without one
   int curlCode = 0;    // CURLcode of the transfer (0 = complete)
   std::string reason;  // what went wrong, empty on success
+
+  // The destination file could not be removed, created or written: a local failure, not the
+  // site's (curlCode is then CURLE_WRITE_ERROR, and only then). reason holds the system's words.
+  bool PageFileFailed() const;
 };
 
 // Removes destPath, requests url with the fixed browser identity and writes the raw body to
@@ -37,9 +41,9 @@ struct FetchOutcome {
 // After a response the file holds the body as far as it arrived (an error status's body too);
 // curlCode tells a whole body (CURLE_OK) from one cut short: a stall ends it with
 // CURLE_ABORTED_BY_CALLBACK, a closed connection with CURLE_PARTIAL_FILE, the size cap with
-// CURLE_WRITE_ERROR. When the file cannot be created or written, gotResponse stays true,
-// curlCode is CURLE_WRITE_ERROR and reason names the file; what was written so far stays.
-// When an old destPath cannot be removed, nothing is requested and gotResponse is false.
+// CURLE_FILESIZE_EXCEEDED. When the file cannot be created or written, gotResponse stays
+// true and PageFileFailed() holds; what was written so far stays. When an old destPath
+// cannot be removed, nothing is requested, gotResponse is false and PageFileFailed() holds.
 FetchOutcome FetchUrlToFile(const std::string& url, const std::string& destPath,
                             const FetchLimits& limits = {});
 

@@ -61,6 +61,11 @@ std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
   ++fetchesMade_;
   const FetchOutcome outcome = fetcher_.Fetch(url, state_.TempFileName);
   if (outcome.gotResponse) ++responsesGot_;
+  if (outcome.PageFileFailed()) {
+    // No page can be read any more; go on and every listing would look empty.
+    outputFailure_ = OutputFailure{state_.TempFileName, outcome.reason};
+    return {};
+  }
   pause_.Wait(kPauseAfterFetch, termination_);
   if (!outcome.gotResponse) return {};
   return ReadPageLines(state_.TempFileName);

@@ -28,8 +28,8 @@ namespace quelmo {
 // The pause after every fetch, so the site sees one request a second at most.
 inline constexpr std::chrono::milliseconds kPauseAfterFetch{1000};
 
-// Why the output file could not be written (or, rarely, why the run failed unexpectedly); the
-// run kept what it wrote and ended.
+// Why the output file, or the page file that every fetch writes, could not be written (or,
+// rarely, why the run failed unexpectedly); the run kept what it wrote and ended.
 struct OutputFailure {
   std::string path;
   std::string reason;  // the system's words (strerror), UTF-8
@@ -49,8 +49,8 @@ class TMyThread {
   bool Terminated() const { return termination_.Raised(); }
   void WaitFor();  // joins; the end notice must not be waiting on the caller's thread
 
-  // Set before the end notice when the output file could not be created or written. Read it
-  // in the end notice or after WaitFor.
+  // Set before the end notice when the output file or the page file could not be created or
+  // written. Read it in the end notice or after WaitFor.
   const std::optional<OutputFailure>& outputFailure() const { return outputFailure_; }
 
  private:

@@ -2,12 +2,16 @@
 // pause that does not wait.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <curl/curl.h>
 
 #include "common/page_fetcher.h"
 #include "harvest/catalog.h"
@@ -32,7 +36,10 @@ class FakeSite : public PageFetcher {
     if (onFetch) onFetch(url);
     const auto page = pages_.find(url);
     if (page == pages_.end()) return {};
-    std::ofstream(destPath, std::ios::binary | std::ios::trunc) << page->second;
+    std::ofstream page_file(destPath, std::ios::binary | std::ios::trunc);
+    // As the real fetcher reports a page file it cannot write: the system's words.
+    if (!page_file) return {true, 200, CURLE_WRITE_ERROR, std::strerror(errno)};
+    page_file << page->second;
     return {true, 200, 0, ""};
   }
 

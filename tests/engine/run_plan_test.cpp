@@ -263,6 +263,33 @@ TEST_F(RunPlan, OutputCannotBeOpenedOrWritten_NothingFetchedAndTheReasonKept) {
   }
 }
 
+// A program folder without write rights (or a full disk) must not read as "nothing found" or
+// as an unreachable site: the run stops and names the page file.
+TEST_F(RunPlan, PageFileThatCannotBeWritten_StopsTheRunNamingIt) {
+  std::filesystem::create_directory(dir.File("folder"));
+  const struct {
+    std::string page;
+    int error;
+  } cases[] = {{dir.File("gone/tmp.dat"), ENOENT}, {dir.File("folder"), EISDIR}};
+  site.Serve("/sekkotsu-seitai/list/reg_1/", Fixture("listing_count_thousands.html"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    site.visits.clear();
+    RecordingHost caseHost;
+    TMyThread caseWorker(Conditions({1, 2}, {1}, output, c.page), caseHost, flags, site, pause);
+    caseWorker.Start();
+    caseWorker.WaitFor();
+
+    EXPECT_EQ(site.visits.size(), 1u);  // the first listing only
+    ASSERT_TRUE(caseWorker.outputFailure().has_value());
+    EXPECT_EQ(caseWorker.outputFailure()->path, c.page);
+    EXPECT_EQ(caseWorker.outputFailure()->reason, std::strerror(c.error));
+    EXPECT_EQ(flags.FHarvestResult, 0);
+    EXPECT_EQ(caseHost.notices, 1);
+    EXPECT_EQ(ReadBytes(output), kHeader);
+  }
+}
+
 TEST_F(RunPlan, WriteFailureMidRun_StopsTheRunAndKeepsTheRowsWritten) {
   // The output is a pipe whose reader goes away during the second shop: that row fails.
   std::signal(SIGPIPE, SIG_IGN);

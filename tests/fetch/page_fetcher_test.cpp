@@ -1,6 +1,8 @@
 #include "common/page_fetcher.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -179,7 +181,8 @@ TEST(PageFetcherResponse, BodyOverTheSizeCapIsCutAtTheCap) {
   const FetchOutcome outcome = FetchUrlToFile(server.Url(), dir.File("tmp.dat"), limits);
 
   EXPECT_TRUE(outcome.gotResponse);
-  EXPECT_EQ(outcome.curlCode, CURLE_WRITE_ERROR);
+  EXPECT_EQ(outcome.curlCode, CURLE_FILESIZE_EXCEEDED);
+  EXPECT_FALSE(outcome.PageFileFailed());  // the site's doing, not the page file's
   EXPECT_NE(outcome.reason.find("larger than 100 bytes"), std::string::npos) << outcome.reason;
   EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::string(100, 'x'));
 }
@@ -272,7 +275,8 @@ TEST(PageFetcherFiles, FileThatCannotBeCreatedIsReportedWithTheResponse) {
   EXPECT_TRUE(outcome.gotResponse);
   EXPECT_EQ(outcome.status, 200);
   EXPECT_EQ(outcome.curlCode, CURLE_WRITE_ERROR);
-  EXPECT_NE(outcome.reason.find("cannot create " + dest), std::string::npos) << outcome.reason;
+  EXPECT_TRUE(outcome.PageFileFailed());
+  EXPECT_EQ(outcome.reason, std::strerror(ENOENT));
   EXPECT_EQ(ReadFile(dest), std::nullopt);
 }
 
@@ -283,7 +287,8 @@ TEST(PageFetcherFiles, OldFileThatCannotBeRemovedStopsTheFetch) {
   const FetchOutcome outcome = FetchUrlToFile(server.Url(), dir.path(), TestLimits());
 
   EXPECT_FALSE(outcome.gotResponse);
-  EXPECT_NE(outcome.reason.find("cannot remove"), std::string::npos) << outcome.reason;
+  EXPECT_TRUE(outcome.PageFileFailed());
+  EXPECT_EQ(outcome.reason, std::strerror(EISDIR));
   EXPECT_TRUE(server.Requests().empty());
 }
 
