@@ -22,11 +22,7 @@ int main(int argc, char* argv[]) {
 
   InitNetwork();  // before any thread
   QApplication app(argc, argv);
-  // The title is what people read; the name matches quelmo.desktop, so docks can find the
-  // program's windows by it.
-  QApplication::setApplicationName(QStringLiteral("quelmo"));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
-  QGuiApplication::setDesktopFileName(QStringLiteral("quelmo"));
+  InstallApplicationIdentity();
   InstallQtJapaneseTranslation(app);
   InstallUiFontSubstitutes();
 

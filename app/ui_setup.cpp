@@ -2,11 +2,21 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QStringList>
 #include <QTranslator>
 
 namespace quelmo {
+
+void InstallApplicationIdentity() {
+  // The name matches quelmo.desktop, so docks can find the program's windows by it. No display
+  // name: the platform would append it to every window's title, and each message box and the
+  // save dialog must carry its own caption alone. The main window's title is the program's
+  // title, which the task button shows.
+  QCoreApplication::setApplicationName(QStringLiteral("quelmo"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("quelmo"));
+}
 
 void InstallUiFontSubstitutes() {
   QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),

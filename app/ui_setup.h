@@ -7,6 +7,9 @@ namespace quelmo {
 
 inline constexpr char kApplicationTitle[] = "QUELMO接骨・エステ情報取得ソフト";
 
+// The names the desktop knows the program by (its title is the main window's).
+void InstallApplicationIdentity();
+
 // The window is designed in "ＭＳ Ｐゴシック", which no Debian package provides or aliases:
 // map it to IPAPGothic, the metric-compatible proportional face.
 void InstallUiFontSubstitutes();

@@ -37,8 +37,9 @@ QMessageBox::Icon ToIcon(MessageIcon icon) {
 
 MessageAnswer QtUserShell::ShowMessage(QWidget* owner, const MessageRequest& request) {
   QMessageBox box(owner);
-  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  // In this order: QMessageBox::setWindowModality resets the window flags.
   box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(request.caption);
   box.setIcon(ToIcon(request.icon));
   // A CR before a line feed would show as a stray glyph in a Qt label.
