@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTest>
 
 #include "app/ui_setup.h"
@@ -124,6 +125,19 @@ class FrmMainLayoutTest : public QObject {
   void qtCaptionsInJapanese() {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("はい(&Y)"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("いいえ(&N)"));
+  }
+
+  // The window's Alt-key fix: access keys are underlined only while Alt is held on it.
+  void accessKeysUnderlinedWhileAltIsHeld() {
+    QPushButton* start = rig_->button("btnAction");
+    const auto underlined = [start] {
+      return start->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, start) != 0;
+    };
+    QVERIFY(!underlined());
+    QTest::keyPress(start, Qt::Key_Alt);
+    QVERIFY(underlined());
+    QTest::keyRelease(start, Qt::Key_Alt);
+    QVERIFY(!underlined());
   }
 
   void tabOrder() {

@@ -386,6 +386,7 @@ class RunControlTest : public QObject {
     rig_->shell.QueueAnswer(MessageAnswer::Yes);
     QVERIFY(!rig_->window().close());  // refused: the program ends once the worker has stopped
     QCOMPARE(ended.count(), 0);
+    rig_->button("btnCancel")->click();  // while the close waits: nothing, not even a question
     rig_->site.Release();
     QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }));
     QCOMPARE(rig_->shell.messages(), Messages({kCloseQuestion}));
@@ -437,28 +438,43 @@ class RunControlTest : public QObject {
   }
 
   void endNoticeWhileCloseQuestionIsOpen_data() {
+    QTest::addColumn<bool>("cancelledFirst");
     QTest::addColumn<bool>("closeConfirmed");
-    QTest::newRow("answered Yes") << true;
-    QTest::newRow("answered No") << false;
+    QTest::newRow("answered Yes") << false << true;
+    QTest::newRow("answered No") << false << false;
+    QTest::newRow("after a confirmed cancel, answered Yes") << true << true;
+    QTest::newRow("after a confirmed cancel, answered No") << true << false;
   }
 
   void endNoticeWhileCloseQuestionIsOpen() {
+    QFETCH(bool, cancelledFirst);
     QFETCH(bool, closeConfirmed);
     QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
     rig_->chooseTokyoListing();
     rig_->site.HoldAt(ShopUrl(102));
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilHeld());
+    Messages expected;
+    if (cancelledFirst) {
+      rig_->shell.QueueAnswer(MessageAnswer::Yes);
+      rig_->button("btnCancel")->click();
+      expected.push_back(kCancelQuestion);
+    }
     rig_->shell.QueueAnswer(closeConfirmed ? MessageAnswer::Yes : MessageAnswer::No, [this] {
       rig_->site.Release();
       QVERIFY(rig_->waitUntilIdle());
     });
-    rig_->shell.QueueAnswer(MessageAnswer::No);  // the completion question
+    expected.push_back(kCloseQuestion);
+    if (!cancelledFirst) {
+      rig_->shell.QueueAnswer(MessageAnswer::No);  // the completion question
+      expected.push_back(kCompletion);
+    }
     rig_->window().close();
-    QCOMPARE(rig_->shell.messages(), Messages({kCloseQuestion, kCompletion}));
+    QCOMPARE(rig_->shell.messages(), expected);
     // A confirmed close still ends the program (settings saved) though the run is over.
     QCOMPARE(ended.count(), closeConfirmed ? 1 : 0);
     QCOMPARE(QFile::exists(rig_->path(QStringLiteral("qlm.ini"))), closeConfirmed);
+    QVERIFY(!rig_->running());
   }
 
   void windowDestroyedDuringRun_waitsForTheWorker() {

@@ -32,10 +32,8 @@ class SettingsTest : public QObject {
     QCOMPARE(rig.list()->currentRow(), 0);
 
     QVERIFY(rig.window().close());
-    QCOMPARE(Setting(rig, "Config", "Category1"), "0");
-    QCOMPARE(Setting(rig, "Config", "Category2"), "0");
-    QCOMPARE(Setting(rig, "Config", "Area"), std::string(47, '0'));
-    QVERIFY(rig.readFile(rig.path("qlm.ini")).starts_with("[Config]"));
+    QCOMPARE(rig.readFile(rig.path("qlm.ini")),
+             "[Config]\r\nCategory1=0\r\nCategory2=0\r\nArea=" + std::string(47, '0') + "\r\n");
     QCOMPARE(rig.shell.calls().size(), size_t{0});
   }
 
