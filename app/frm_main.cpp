@@ -504,7 +504,8 @@ void TFrmMain::btnCancelClick(TMyThread* sender) {
 void TFrmMain::FinishRun(unsigned code) {
   RestoreCursor();
   if (outputFailure_) {
-    ShowError(QStringLiteral("出力ファイルに書き込めませんでした。\n%1\n%2")
+    // The output file or the page file beside the program: the path tells which.
+    ShowError(QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
                   .arg(QFile::decodeName(outputFailure_->path.c_str()),
                        QString::fromStdString(outputFailure_->reason)));
   }

@@ -1,7 +1,11 @@
 #include "tests/app/fake_site_fetcher.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+
+#include <curl/curl.h>
 
 namespace quelmo::test {
 
@@ -55,8 +59,12 @@ FetchOutcome FakeSiteFetcher::Fetch(const std::string& url, const std::string& d
   std::remove(destPath.c_str());
   if (unreachable_) return {false, 0, 7, "Couldn't connect to server"};
   const auto page = pages_.find(url);
-  std::ofstream(destPath, std::ios::binary) << (page == pages_.end() ? "" : page->second);
-  return {true, page == pages_.end() ? 404L : 200L, 0, {}};
+  const long status = page == pages_.end() ? 404L : 200L;
+  std::ofstream file(destPath, std::ios::binary);
+  if (!file.is_open() || !(file << (page == pages_.end() ? "" : page->second))) {
+    return {true, status, CURLE_WRITE_ERROR, std::strerror(errno)};  // as the real fetcher
+  }
+  return {true, status, 0, {}};
 }
 
 }  // namespace quelmo::test

@@ -17,6 +17,7 @@ namespace quelmo::test {
 class FakeSiteFetcher : public PageFetcher {
  public:
   // A page answered with status 200; any other address is answered 404 with an empty body.
+  // A page file that cannot be written is reported as the real fetcher reports it.
   void Serve(const std::string& url, const std::string& body);
   // Every fetch gets no response at all, as when the site cannot be reached.
   void SetUnreachable(bool unreachable);

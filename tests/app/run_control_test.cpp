@@ -316,14 +316,33 @@ class RunControlTest : public QObject {
                                             "しばらく時間を置いてから再度実行してください。"))}));
   }
 
-  void outputFileThatCannotBeCreated_isReported() {
+  // A file the run cannot write, the output file or the page file that every fetch writes
+  // beside the program, ends the run with one message naming it.
+  void fileTheRunCannotWrite_isNamed_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("output file in a missing folder") << "missing/out.csv"
+                                                     << "missing/out.csv";
+    QTest::newRow("page file") << "out.csv"
+                               << "tmp.dat";
+  }
+
+  void fileTheRunCannotWrite_isNamed() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, named);
+    if (named == QStringLiteral("tmp.dat")) {
+      // A folder that is not empty where the page file belongs: neither removed nor written.
+      QVERIFY(QDir().mkpath(rig_->path(QStringLiteral("tmp.dat/kept"))));
+    }
     rig_->chooseTokyoListing();
-    rig_->start(QStringLiteral("missing/out.csv"));
+    rig_->start(chosen);
     QVERIFY(rig_->waitUntilIdle());
     const Messages shown = rig_->shell.messages();
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(shown[0].caption, QStringLiteral("Error"));
-    QVERIFY(shown[0].text.contains(rig_->path(QStringLiteral("missing/out.csv"))));
+    const QString opening =
+        QStringLiteral("ファイルに書き込めませんでした。\n") + rig_->path(named) + "\n";
+    QVERIFY2(shown[0].text.startsWith(opening), qPrintable(shown[0].text));
     QVERIFY(rig_->button("btnAction")->isEnabled());
   }
 
