@@ -7,8 +7,8 @@ RunVerdict JudgeRun(int stopSignal, const std::optional<OutputFailure>& outputFa
   // Like the window after a cancel: nothing to say, the file holds what was written.
   if (stopSignal != 0) return {kExitInterrupted, ""};
   if (outputFailure) {
-    return {kExitOutputFailure, "出力ファイルに書き込めませんでした: " + outputFailure->path +
-                                    " (" + outputFailure->reason + ")"};
+    return {kExitOutputFailure, "ファイルに書き込めませんでした: " + outputFailure->path + " (" +
+                                    outputFailure->reason + ")"};
   }
   switch (harvestResult) {
     case 1:
