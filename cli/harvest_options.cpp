@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/site_address.h"
-#include "platform/codepage.h"
 
 namespace quelmo {
 namespace {
@@ -167,12 +166,12 @@ const std::string& UsageText() {
 }
 
 RunConditions BuildRunConditions(const HarvestOptions& options, std::string tempFilePath) {
-  RunConditions conditions;
-  for (size_t c = 0; c < kCategories.size(); ++c) {
-    conditions.categories[c] = {Utf8ToCp932(kCategories[c].caption), options.categories[c]};
+  RunConditions conditions = CatalogConditions();
+  for (size_t c = 0; c < conditions.categories.size(); ++c) {
+    conditions.categories[c].ticked = options.categories[c];
   }
-  for (size_t p = 0; p < kPrefectureNames.size(); ++p) {
-    conditions.prefectures.push_back({Utf8ToCp932(kPrefectureNames[p]), options.prefectures[p]});
+  for (size_t p = 0; p < conditions.prefectures.size(); ++p) {
+    conditions.prefectures[p].ticked = options.prefectures[p];
   }
   conditions.outputPath = options.outputPath;
   conditions.siteBase = options.siteBase;

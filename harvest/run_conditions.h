@@ -25,4 +25,8 @@ struct RunConditions {
   std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
 };
 
+// Every category and prefecture of the catalog, nothing ticked, texts as the window shows
+// them: the start of a snapshot for a host without controls of its own.
+RunConditions CatalogConditions();
+
 }  // namespace quelmo
