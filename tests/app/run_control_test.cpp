@@ -89,7 +89,7 @@ class RunControlTest : public QObject {
     QCOMPARE(asked.filter, QStringLiteral("CSVファイル (*.csv)"));
     QCOMPARE(asked.proposedName, QStringLiteral("QUELMO接骨・エステ一覧.csv"));
     QVERIFY(!rig_->running());
-    QVERIFY(rig_->site.Requested().empty());
+    QVERIFY(rig_->site.Visits().empty());
   }
 
   void badSiteAddressSetting_isReportedAndNothingRuns() {
@@ -110,7 +110,7 @@ class RunControlTest : public QObject {
     rig_->chooseTokyoListing();
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
-    QCOMPARE(rig_->site.Requested().front(), "http://127.0.0.1:8080/sekkotsu-seitai/list/reg_13/");
+    QCOMPARE(rig_->site.Visits().front(), "http://127.0.0.1:8080/sekkotsu-seitai/list/reg_13/");
   }
 
   void csvExtension_data() {
@@ -167,7 +167,7 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.messages(), Messages({question}));
     QVERIFY(!rig_->running());
     QCOMPARE(rig_->readFile(appended), "old");
-    QVERIFY(rig_->site.Requested().empty());
+    QVERIFY(rig_->site.Visits().empty());
 
     rig_->shell.QueueAnswer(MessageAnswer::Yes);
     rig_->start(QStringLiteral("list"));
@@ -199,7 +199,7 @@ class RunControlTest : public QObject {
                                             "開くことができませんでした。"))}));
     QVERIFY(!rig_->running());
     QVERIFY(rig_->button("btnAction")->isEnabled());
-    QVERIFY(rig_->site.Requested().empty());
+    QVERIFY(rig_->site.Visits().empty());
   }
 
   // While a run goes on: busy cursor, panel locked, the worker's steps on the bar, the status
@@ -377,7 +377,7 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.messages(), Messages({kCancelQuestion}));
     QCOMPARE(rig_->control<QLabel>("lblStatus")->text(), QString());
     QCOMPARE(rig_->control<QProgressBar>("prgBar")->value(), 0);
-    const std::vector<std::string> requested = rig_->site.Requested();
+    const std::vector<std::string> requested = rig_->site.Visits();
     QVERIFY(std::find(requested.begin(), requested.end(), ListingUrl(1, 27)) == requested.end());
     QVERIFY(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))) >= 2);
     QCOMPARE(rig_->taskbar.states, std::vector<TTaskBarProgressState>({tbpsNone}));

@@ -14,6 +14,10 @@ const char* CategoryPath(int category) {
   return category == 1 ? "/sekkotsu-seitai/" : "/relaxation-esthe/";
 }
 
+std::string ListingPath(int category, int prefectureCode) {
+  return CategoryPath(category) + ("list/reg_" + std::to_string(prefectureCode) + "/");
+}
+
 std::string ShopPath(int shopId) { return "/sekkotsu-seitai/shop/" + std::to_string(shopId) + "/"; }
 
 // A detail page with the shop's name and reading, ended by its features row.
@@ -26,21 +30,20 @@ std::string DetailPage(int shopId) {
 }  // namespace
 
 std::string ListingUrl(int category, int prefectureCode) {
-  return std::string(kSite) + CategoryPath(category) + "list/reg_" +
-         std::to_string(prefectureCode) + "/";
+  return kSite + ListingPath(category, prefectureCode);
 }
 
 std::string ShopUrl(int shopId) { return kSite + ShopPath(shopId); }
 
-void ServeTwoShopListing(FakeSiteFetcher& site, int category, int prefectureCode, int firstShopId) {
+void ServeTwoShopListing(FakeSite& site, int category, int prefectureCode, int firstShopId) {
   std::ostringstream listing;
   listing << "<html>\n<body>\n<span class=\"count_num\">\n2\n</span>\n";
   for (int shop = firstShopId; shop < firstShopId + 2; ++shop) {
     listing << "<a href=\"" << ShopPath(shop) << "\" class=\"shop_detail_link\">shop</a>\n";
-    site.Serve(ShopUrl(shop), DetailPage(shop));
+    site.Serve(ShopPath(shop), DetailPage(shop));
   }
   listing << "</body>\n</html>\n";
-  site.Serve(ListingUrl(category, prefectureCode), listing.str());
+  site.Serve(ListingPath(category, prefectureCode), listing.str());
 }
 
 WindowRig::WindowRig() = default;

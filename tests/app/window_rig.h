@@ -1,5 +1,5 @@
 // One window under test: a temporary program folder, the scripted user shell, the site in
-// memory and a task button that records what it is told.
+// memory, a pause that does not wait and a task button that records what it is told.
 #pragma once
 
 #include <QCheckBox>
@@ -16,7 +16,8 @@
 #include "app/frm_main.h"
 #include "app/taskbar_button.h"
 #include "platform/gui/scripted_user_shell.h"
-#include "tests/app/fake_site_fetcher.h"
+#include "tests/support/fake_site.h"
+#include "tests/support/no_pause.h"
 
 namespace quelmo::test {
 
@@ -42,7 +43,7 @@ inline constexpr char kSite[] = "https://www.quelmo.jp";
 std::string ListingUrl(int category, int prefectureCode);
 std::string ShopUrl(int shopId);
 // Listing (category, prefecture) linking shops firstShopId and firstShopId + 1.
-void ServeTwoShopListing(FakeSiteFetcher& site, int category, int prefectureCode, int firstShopId);
+void ServeTwoShopListing(FakeSite& site, int category, int prefectureCode, int firstShopId);
 
 class WindowRig {
  public:
@@ -81,7 +82,8 @@ class WindowRig {
   bool waitUntilHeld();
 
   ScriptedUserShell shell;
-  FakeSiteFetcher site;
+  // Answers an address without a page 404, as the site does.
+  FakeSite site{kSite, FakeSite::Unserved::kNotFound};
   NoPause pause;
   RecordingTaskbar taskbar;
 

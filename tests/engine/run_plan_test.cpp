@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "engine_fixtures.h"
-#include "fake_site.h"
 #include "harvest/csv_format.h"
 #include "harvest/my_thread.h"
+#include "run_fixtures.h"
 
 namespace quelmo::test {
 namespace {
@@ -54,7 +54,7 @@ class RunPlan : public ::testing::Test {
   ScratchDir dir;
   const std::string output = dir.File("out.csv");
   const std::string temp = dir.File("tmp.dat");
-  FakeSite site;
+  FakeSite site{kSite};
   RecordingHost host;
   SharedRunFlags flags;
   NoPause pause;
@@ -72,7 +72,7 @@ TEST_F(RunPlan, VisitsEveryCategoryThenEveryPrefecture_InCodeOrder) {
                                         "https://site.test/sekkotsu-seitai/list/reg_47/",
                                         "https://site.test/relaxation-esthe/list/reg_1/",
                                         "https://site.test/relaxation-esthe/list/reg_47/"};
-  EXPECT_EQ(site.visits, visits);
+  EXPECT_EQ(site.Visits(), visits);
   const std::vector<std::string> events{"init 4",
                                         "step",
                                         "接骨・鍼灸院 - 北海道 : 0/0件 取得中...",
@@ -96,14 +96,14 @@ TEST_F(RunPlan, TotalStepsIsPrefecturesTimesCategories) {
   for (int code = 1; code <= 47; ++code) all.push_back(code);
   Run({1, 2}, all);
   EXPECT_EQ(host.events.front(), "init 94");
-  EXPECT_EQ(site.visits.size(), 94u);
+  EXPECT_EQ(site.Visits().size(), 94u);
 }
 
 TEST_F(RunPlan, OnlySecondCategory_VisitsNoListingOfTheFirst) {
   Run({2}, {13, 14, 27});
   EXPECT_EQ(host.events.front(), "init 3");
-  ASSERT_EQ(site.visits.size(), 3u);
-  for (const std::string& url : site.visits) {
+  ASSERT_EQ(site.Visits().size(), 3u);
+  for (const std::string& url : site.Visits()) {
     EXPECT_EQ(url.find("/sekkotsu-seitai/"), std::string::npos) << url;
   }
 }
@@ -138,7 +138,7 @@ TEST_F(RunPlan, SmallRun_WritesHeaderAndOneRowPerShop) {
                                         "接骨・鍼灸院 - 東京都 : 3/1234件 取得中...",
                                         "finished"};
   EXPECT_EQ(host.events, events);
-  EXPECT_EQ(site.visits.size(), 4u);
+  EXPECT_EQ(site.Visits().size(), 4u);
   EXPECT_EQ(pause.waits, 4);
   EXPECT_EQ(flags.FHarvestResult, 1);
   EXPECT_FALSE(FileExists(temp));
@@ -168,7 +168,7 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture ? c.fixture : "no response");
     ScratchDir caseDir;
-    FakeSite caseSite;
+    FakeSite caseSite{kSite};
     RecordingHost caseHost;
     if (c.fixture) caseSite.Serve("/sekkotsu-seitai/list/reg_1/", Fixture(c.fixture));
     TMyThread caseWorker(Conditions({1}, {1}, caseDir.File("out.csv"), caseDir.File("tmp.dat")),
@@ -176,7 +176,8 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
     caseWorker.Start();
     caseWorker.WaitFor();
 
-    const std::vector<std::string> details(caseSite.visits.begin() + 1, caseSite.visits.end());
+    const std::vector<std::string> visits = caseSite.Visits();
+    const std::vector<std::string> details(visits.begin() + 1, visits.end());
     EXPECT_EQ(details, c.details);
     std::vector<std::string> statuses;
     for (const std::string& e : caseHost.events) {
@@ -206,7 +207,7 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
   const std::vector<std::string> visits{"https://site.test/sekkotsu-seitai/list/reg_1/",
                                         "https://site.test/sekkotsu-seitai/shop/10234/",
                                         "https://site.test/sekkotsu-seitai/shop/10301/"};
-  EXPECT_EQ(site.visits, visits);
+  EXPECT_EQ(site.Visits(), visits);
   EXPECT_EQ(host.notices, 1);
   EXPECT_FALSE(fileOpenAtNotice);
   EXPECT_FALSE(tempAtNotice);
@@ -227,7 +228,7 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
 
 TEST_F(RunPlan, NoPageAnswered_EndsWithOutcome9) {
   Run({1}, {1, 2});
-  EXPECT_EQ(site.visits.size(), 2u);
+  EXPECT_EQ(site.Visits().size(), 2u);
   EXPECT_EQ(flags.FHarvestResult, 9);
   EXPECT_EQ(ReadBytes(output), kHeader);
   EXPECT_EQ(host.notices, 1);
@@ -236,7 +237,7 @@ TEST_F(RunPlan, NoPageAnswered_EndsWithOutcome9) {
 TEST_F(RunPlan, CancelledBeforeAnyAnswer_IsNotOutcome9) {
   site.onFetch = [this](const std::string&) { worker->Terminate(); };
   Run({1}, {1, 2});
-  EXPECT_EQ(site.visits.size(), 1u);
+  EXPECT_EQ(site.Visits().size(), 1u);
   EXPECT_EQ(flags.FHarvestResult, 0);
 }
 
@@ -248,12 +249,12 @@ TEST_F(RunPlan, OutputCannotBeOpenedOrWritten_NothingFetchedAndTheReasonKept) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     RecordingHost caseHost;
-    FakeSite caseSite;
+    FakeSite caseSite{kSite};
     TMyThread caseWorker(Conditions({1}, {1}, c.path, temp), caseHost, flags, caseSite, pause);
     caseWorker.Start();
     caseWorker.WaitFor();
 
-    EXPECT_TRUE(caseSite.visits.empty());
+    EXPECT_TRUE(caseSite.Visits().empty());
     EXPECT_EQ(caseHost.events, std::vector<std::string>{"finished"});
     ASSERT_TRUE(caseWorker.outputFailure().has_value());
     EXPECT_EQ(caseWorker.outputFailure()->path, c.path);
@@ -274,13 +275,13 @@ TEST_F(RunPlan, PageFileThatCannotBeWritten_StopsTheRunNamingIt) {
   site.Serve("/sekkotsu-seitai/list/reg_1/", Fixture("listing_count_thousands.html"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
-    site.visits.clear();
+    site.ClearVisits();
     RecordingHost caseHost;
     TMyThread caseWorker(Conditions({1, 2}, {1}, output, c.page), caseHost, flags, site, pause);
     caseWorker.Start();
     caseWorker.WaitFor();
 
-    EXPECT_EQ(site.visits.size(), 1u);  // the first listing only
+    EXPECT_EQ(site.Visits().size(), 1u);  // the first listing only
     ASSERT_TRUE(caseWorker.outputFailure().has_value());
     EXPECT_EQ(caseWorker.outputFailure()->path, c.page);
     EXPECT_EQ(caseWorker.outputFailure()->reason, std::strerror(c.error));
@@ -306,7 +307,7 @@ TEST_F(RunPlan, WriteFailureMidRun_StopsTheRunAndKeepsTheRowsWritten) {
   };
   Run({1, 2}, {1});
 
-  EXPECT_EQ(site.visits.size(), 3u);  // no third shop, no second category
+  EXPECT_EQ(site.Visits().size(), 3u);  // no third shop, no second category
   ASSERT_TRUE(worker->outputFailure().has_value());
   EXPECT_EQ(worker->outputFailure()->reason, std::strerror(EPIPE));
   EXPECT_EQ(received.substr(0, kHeader.size()), kHeader);

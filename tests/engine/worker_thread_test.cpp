@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixtures.h"
-#include "fake_site.h"
 #include "harvest/csv_format.h"
 #include "harvest/my_thread.h"
+#include "run_fixtures.h"
 
 namespace quelmo::test {
 namespace {
@@ -113,7 +113,7 @@ class WorkerThread : public ::testing::Test {
   ScratchDir dir;
   const std::string output = dir.File("out.csv");
   const std::string temp = dir.File("tmp.dat");
-  FakeSite site;
+  FakeSite site{kSite};
   QueueHost host;
   SharedRunFlags flags;
   NoPause pause;
@@ -132,7 +132,7 @@ TEST_F(WorkerThread, StepsRunOnTheHostsThread_AndACancelThereEndsTheRun) {
   for (std::thread::id id : host.stepThreads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(host.statuses,
             std::vector<std::string>{"マッサージ・エステサロン - 沖縄県 : 1/3件 取得中..."});
-  EXPECT_EQ(site.visits.size(), 2u);  // the listing and the first shop
+  EXPECT_EQ(site.Visits().size(), 2u);  // the listing and the first shop
   EXPECT_FALSE(FileExists(temp));
 }
 
@@ -188,7 +188,7 @@ TEST_F(WorkerThread, CancelDuringThePause_WakesItAndTheFetchedPageIsStillHandled
 
 TEST_F(WorkerThread, NeverStarted_OrStartedTwice) {
   { TMyThread unstarted(OkinawaSalons(), host, flags, site, pause); }
-  EXPECT_TRUE(site.visits.empty());
+  EXPECT_TRUE(site.Visits().empty());
   EXPECT_FALSE(FileExists(output));
 
   RecordingHost directHost;

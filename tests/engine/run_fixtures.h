@@ -1,60 +1,23 @@
-// Test doubles for a run: a site served from memory, a host that records every step, and a
-// pause that does not wait.
+// What a whole run of the worker needs in the engine tests: the site's address, a host that
+// records every step, the conditions a window would snapshot, and the site and pause doubles.
 #pragma once
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include <curl/curl.h>
-
-#include "common/page_fetcher.h"
 #include "harvest/catalog.h"
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
 #include "harvest/run_conditions.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "tests/support/fake_site.h"
+#include "tests/support/no_pause.h"
 
 namespace quelmo::test {
 
 inline constexpr const char* kSite = "https://site.test";
-
-// Pages by address. An address without a page gets no response at all, and the page file
-// keeps what it held (the worst a fetcher could do), so the worker must not read it.
-class FakeSite : public PageFetcher {
- public:
-  void Serve(const std::string& path, std::string bytes) { pages_[kSite + path] = bytes; }
-
-  FetchOutcome Fetch(const std::string& url, const std::string& destPath) override {
-    visits.push_back(url);
-    if (onFetch) onFetch(url);
-    const auto page = pages_.find(url);
-    if (page == pages_.end()) return {};
-    std::ofstream page_file(destPath, std::ios::binary | std::ios::trunc);
-    // As the real fetcher reports a page file it cannot write: the system's words.
-    if (!page_file) return {true, 200, CURLE_WRITE_ERROR, std::strerror(errno)};
-    page_file << page->second;
-    return {true, 200, 0, ""};
-  }
-
-  std::vector<std::string> visits;
-  std::function<void(const std::string& url)> onFetch;  // runs on the worker thread
-
- private:
-  std::map<std::string, std::string> pages_;
-};
-
-class NoPause : public Pause {
- public:
-  void Wait(std::chrono::milliseconds, TerminationSignal&) override { ++waits; }
-  int waits = 0;
-};
 
 // Runs every step at once on the worker thread and writes it down (status lines as UTF-8).
 class RecordingHost : public HarvestHost {

@@ -1,0 +1,65 @@
+// A directory site in memory for runs of the worker: pages by address, every fetch written
+// down, a fetch that can be held at one address until the test lets it go, and a site that
+// cannot be reached. Safe to use from the test's thread while the worker fetches on its own.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/page_fetcher.h"
+
+namespace quelmo::test {
+
+class FakeSite : public PageFetcher {
+ public:
+  // What a fetch of an address without a page gets.
+  enum class Unserved {
+    // No response at all, and the page file keeps what it held: the worst a fetcher could do,
+    // so a worker that reads the page file anyway is caught.
+    kNoResponse,
+    // Status 404 with an empty body, as the real site answers.
+    kNotFound,
+  };
+
+  // Pages are served under base, e.g. "https://site.test".
+  explicit FakeSite(std::string base, Unserved unserved = Unserved::kNoResponse);
+
+  // The page at base + path, answered with status 200. Each fetch that gets a response first
+  // removes the page file, as the real fetcher does; a page file that cannot be written then
+  // is reported as the real fetcher reports it.
+  void Serve(const std::string& path, std::string bytes);
+  // From now on every fetch gets no response at all, as when the site cannot be reached.
+  void SetUnreachable(bool unreachable);
+  // The next fetch of url waits until Release (30 s at most, so a failed test cannot hang).
+  void HoldAt(const std::string& url);
+  bool Holding() const;
+  void Release();     // lets a held fetch go on; a hold set for a later fetch stays
+  void ReleaseAll();  // and drops that hold too
+
+  // Every address fetched so far, in order.
+  std::vector<std::string> Visits() const;
+  void ClearVisits();
+
+  FetchOutcome Fetch(const std::string& url, const std::string& destPath) override;
+
+  // Called on the fetching thread with each address, before it is answered. Set it before the
+  // run starts.
+  std::function<void(const std::string& url)> onFetch;
+
+ private:
+  const std::string base_;
+  const Unserved unserved_;
+  mutable std::mutex mutex_;
+  std::condition_variable holdChanged_;
+  std::map<std::string, std::string> pages_;
+  std::vector<std::string> visits_;
+  std::string holdUrl_;
+  bool holding_ = false;
+  bool unreachable_ = false;
+};
+
+}  // namespace quelmo::test
