@@ -12,7 +12,7 @@ namespace quelmo::test {
 namespace {
 
 TEST(CsvWriter, LinesEndInCrLfAndAreOnDiskBeforeClose) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.File("out.csv");
   CsvWriter writer;
   ASSERT_TRUE(writer.Open(path));
@@ -25,7 +25,7 @@ TEST(CsvWriter, LinesEndInCrLfAndAreOnDiskBeforeClose) {
 }
 
 TEST(CsvWriter, OpenEmptiesAnExistingFile) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.File("out.csv");
   {
     CsvWriter first;
@@ -38,7 +38,7 @@ TEST(CsvWriter, OpenEmptiesAnExistingFile) {
 }
 
 TEST(CsvWriter, Failures_CarryTheSystemsReason) {
-  ScratchDir dir;
+  TempDir dir;
   CsvWriter missingFolder;
   EXPECT_FALSE(missingFolder.Open(dir.File("gone/out.csv")));
   EXPECT_EQ(missingFolder.error(), std::strerror(ENOENT));

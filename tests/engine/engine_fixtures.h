@@ -1,18 +1,16 @@
-// Helpers shared by the engine tests: fixture pages, a scratch folder, readable records.
+// Helpers shared by the engine tests: fixture pages, a temporary folder, readable records.
 #pragma once
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/page_lines.h"
 #include "harvest/csv_format.h"
 #include "platform/codepage.h"
+#include "tests/support/temp_dir.h"
 
 namespace quelmo::test {
 
@@ -30,28 +28,6 @@ inline std::string Fixture(const std::string& name) { return ReadBytes(FixturePa
 inline std::vector<std::string> FixtureLines(const std::string& name) {
   return SplitPageLines(Fixture(name));
 }
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quelmo-engine-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // The sixteen fields in column order, as UTF-8, so that expectations read as text.
 inline std::array<std::string, 16> Utf8Fields(const ShopRecord& r) {

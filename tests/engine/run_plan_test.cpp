@@ -51,7 +51,7 @@ class RunPlan : public ::testing::Test {
     return statuses;
   }
 
-  ScratchDir dir;
+  TempDir dir;
   const std::string output = dir.File("out.csv");
   const std::string temp = dir.File("tmp.dat");
   FakeSite site{kSite};
@@ -167,7 +167,7 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture ? c.fixture : "no response");
-    ScratchDir caseDir;
+    TempDir caseDir;
     FakeSite caseSite{kSite};
     RecordingHost caseHost;
     if (c.fixture) caseSite.Serve("/sekkotsu-seitai/list/reg_1/", Fixture(c.fixture));

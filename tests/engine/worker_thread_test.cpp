@@ -110,7 +110,7 @@ class WorkerThread : public ::testing::Test {
   }
   RunConditions OkinawaSalons() const { return Conditions({2}, {47}, output, temp); }
 
-  ScratchDir dir;
+  TempDir dir;
   const std::string output = dir.File("out.csv");
   const std::string temp = dir.File("tmp.dat");
   FakeSite site{kSite};

@@ -1,6 +1,5 @@
 #include "platform/ini_profile.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/temp_dir.h"
+
 namespace quelmo {
 namespace {
 
@@ -18,17 +19,6 @@ namespace fs = std::filesystem;
 
 class IniProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "ini_profile_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/qlm.ini";
-  }
-  void TearDown() override {
-    ::chmod(dir_.c_str(), 0700);
-    fs::remove_all(dir_);
-  }
-
   void Put(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
   std::optional<std::string> Contents() const {
     std::ifstream in(path_, std::ios::binary);
@@ -38,8 +28,8 @@ class IniProfileTest : public ::testing::Test {
     return out.str();
   }
 
-  std::string dir_;
-  std::string path_;
+  const test::TempDir dir_;
+  const std::string path_ = dir_.File("qlm.ini");
 };
 
 struct ReadCase {
@@ -126,7 +116,7 @@ TEST_F(IniProfileTest, WritesKeepEveryOtherLineByteForByte) {
     EXPECT_EQ(Contents(), c.after) << c.what;
   }
   // Nothing is left beside the file.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(IniProfileTest, SettingsWrittenToANewFileReadBack) {
@@ -153,7 +143,7 @@ TEST_F(IniProfileTest, UnwritableFolderFailsWithReasonAndKeepsTheFile) {
   const std::string before = "; keep me\r\n[Config]\r\nA=0\r\n";
   Put(before);
   ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
-  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
 
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -178,7 +168,7 @@ TEST_F(IniProfileTest, UnwritableFolderFailsWithReasonAndKeepsTheFile) {
   EXPECT_EQ(WEXITSTATUS(status), 1) << "1: write refused, 0: write succeeded, 3/4: set-up";
   EXPECT_EQ(reason, "Permission denied");
   EXPECT_EQ(Contents(), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

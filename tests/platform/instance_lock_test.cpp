@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/temp_dir.h"
+
 namespace quelmo {
 namespace {
 
@@ -90,9 +92,8 @@ TEST(InstanceLockTest, ProgramStartedByTheHolderDoesNotKeepIt) {
 }
 
 TEST(InstanceLockTest, LivesInTheRuntimeFolderOrPerUserInTheTemporaryFolder) {
-  std::string pattern = testing::TempDir() + "instance_lock_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::string dir = pattern;
+  const test::TempDir temp;
+  const std::string& dir = temp.path();
   const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
   const char* old_temp = std::getenv("TMPDIR");
   const std::string saved_runtime = old_runtime ? old_runtime : "";
@@ -111,7 +112,6 @@ TEST(InstanceLockTest, LivesInTheRuntimeFolderOrPerUserInTheTemporaryFolder) {
   old_runtime ? ::setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1)
               : ::unsetenv("XDG_RUNTIME_DIR");
   old_temp ? ::setenv("TMPDIR", saved_temp.c_str(), 1) : ::unsetenv("TMPDIR");
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 namespace quelmo::test {
 
@@ -19,6 +20,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+  ::chmod(path_.c_str(), 0700);
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

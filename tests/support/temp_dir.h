@@ -1,4 +1,5 @@
-// A private temporary folder for one test, removed with everything in it afterwards.
+// A private temporary folder for one test, removed with everything in it afterwards, even when
+// the test took away the right to write in it.
 #pragma once
 
 #include <string>
