@@ -42,6 +42,10 @@ const MessageRequest kNothingFound{QStringLiteral("該当する情報は見つ�
                                    QStringLiteral("検索終了"), MessageButtons::Ok,
                                    MessageIcon::Information, MessageAnswer::Ok};
 
+// What a run locks: everything that sets its conditions, and the start button.
+const char* const kConditionControls[] = {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2", "chkArea",
+                                          "lstArea",    "btnAction",   "btnClear"};
+
 int LineCount(const std::string& text) {
   int lines = 0;
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
@@ -208,16 +212,13 @@ class RunControlTest : public QObject {
     ServeTwoShopListing(rig_->site, 1, 27, 201);  // 大阪府
     rig_->chooseTokyoListing();
     rig_->toggleRow(26);
-    rig_->site.HoldAt(ListingUrl(1, 13));
-    rig_->start(QStringLiteral("out.csv"));
-    QVERIFY(rig_->waitUntilHeld());
+    QVERIFY(rig_->startHeldAt(ListingUrl(1, 13)));
 
     auto* status = rig_->control<QLabel>("lblStatus");
     auto* bar = rig_->control<QProgressBar>("prgBar");
     QVERIFY(QGuiApplication::overrideCursor() != nullptr);
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
-    for (const char* name : {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2", "chkArea", "lstArea",
-                             "btnAction", "btnClear"}) {
+    for (const char* name : kConditionControls) {
       QVERIFY2(!rig_->control<QWidget>(name)->isEnabled(), name);
     }
     QVERIFY(rig_->button("btnCancel")->isEnabled());
@@ -240,8 +241,7 @@ class RunControlTest : public QObject {
     QCOMPARE(status->text(), QString());
     QCOMPARE(status->x() + status->width(), 326);
     QCOMPARE(bar->value(), 0);
-    for (const char* name : {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2", "chkArea", "lstArea",
-                             "btnAction", "btnClear"}) {
+    for (const char* name : kConditionControls) {
       QVERIFY2(rig_->control<QWidget>(name)->isEnabled(), name);
     }
     QVERIFY(rig_->rowTicked(12) && rig_->rowTicked(26));  // the ticks stay
@@ -348,9 +348,7 @@ class RunControlTest : public QObject {
 
   void cancelAnsweredNo_runGoesOn() {
     rig_->chooseTokyoListing();
-    rig_->site.HoldAt(ShopUrl(102));
-    rig_->start(QStringLiteral("out.csv"));
-    QVERIFY(rig_->waitUntilHeld());
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
     rig_->shell.QueueAnswer(MessageAnswer::No);
     rig_->button("btnCancel")->click();
     QVERIFY(rig_->running());
@@ -364,9 +362,7 @@ class RunControlTest : public QObject {
     ServeTwoShopListing(rig_->site, 1, 27, 201);
     rig_->chooseTokyoListing();
     rig_->toggleRow(26);
-    rig_->site.HoldAt(ShopUrl(102));
-    rig_->start(QStringLiteral("out.csv"));
-    QVERIFY(rig_->waitUntilHeld());
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
     rig_->shell.QueueAnswer(MessageAnswer::Yes);
     rig_->button("btnCancel")->click();
     QVERIFY(rig_->running());            // idle again only at the worker's end notice
@@ -385,9 +381,7 @@ class RunControlTest : public QObject {
 
   void closeAnsweredNo_runGoesOn() {
     rig_->chooseTokyoListing();
-    rig_->site.HoldAt(ShopUrl(102));
-    rig_->start(QStringLiteral("out.csv"));
-    QVERIFY(rig_->waitUntilHeld());
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
     rig_->shell.QueueAnswer(MessageAnswer::No);
     QVERIFY(!rig_->window().close());
     QVERIFY(rig_->window().isVisible());
@@ -399,9 +393,7 @@ class RunControlTest : public QObject {
   void closeAnsweredYes_endsTheProgramAtTheEndNotice() {
     QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
     rig_->chooseTokyoListing();
-    rig_->site.HoldAt(ShopUrl(102));
-    rig_->start(QStringLiteral("out.csv"));
-    QVERIFY(rig_->waitUntilHeld());
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
     rig_->shell.QueueAnswer(MessageAnswer::Yes);
     QVERIFY(!rig_->window().close());  // refused: the program ends once the worker has stopped
     QCOMPARE(ended.count(), 0);
@@ -420,9 +412,7 @@ class RunControlTest : public QObject {
   void closeAfterConfirmedCancel_endsTheProgram() {
     QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
     rig_->chooseTokyoListing();
-    rig_->site.HoldAt(ShopUrl(102));
-    rig_->start(QStringLiteral("out.csv"));
-    QVERIFY(rig_->waitUntilHeld());
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
     rig_->shell.QueueAnswer(MessageAnswer::Yes);
     rig_->button("btnCancel")->click();
     rig_->shell.QueueAnswer(MessageAnswer::Yes);
@@ -436,9 +426,7 @@ class RunControlTest : public QObject {
   // cancel question is still showing. The run ends as completed; the late Yes changes nothing.
   void endNoticeWhileCancelQuestionIsOpen() {
     rig_->chooseTokyoListing();
-    rig_->site.HoldAt(ShopUrl(102));
-    rig_->start(QStringLiteral("out.csv"));
-    QVERIFY(rig_->waitUntilHeld());
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
     rig_->shell.QueueAnswer(MessageAnswer::Yes, [this] {
       rig_->site.Release();
       QVERIFY(rig_->waitUntilIdle());
@@ -470,9 +458,7 @@ class RunControlTest : public QObject {
     QFETCH(bool, closeConfirmed);
     QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
     rig_->chooseTokyoListing();
-    rig_->site.HoldAt(ShopUrl(102));
-    rig_->start(QStringLiteral("out.csv"));
-    QVERIFY(rig_->waitUntilHeld());
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
     Messages expected;
     if (cancelledFirst) {
       rig_->shell.QueueAnswer(MessageAnswer::Yes);
@@ -498,9 +484,7 @@ class RunControlTest : public QObject {
 
   void windowDestroyedDuringRun_waitsForTheWorker() {
     rig_->chooseTokyoListing();
-    rig_->site.HoldAt(ShopUrl(102));
-    rig_->start(QStringLiteral("out.csv"));
-    QVERIFY(rig_->waitUntilHeld());
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
     std::thread releaser([this] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       rig_->site.Release();

@@ -92,6 +92,12 @@ void WindowRig::start(const QString& fileName) {
   button("btnAction")->click();
 }
 
+bool WindowRig::startHeldAt(const std::string& url) {
+  site.HoldAt(url);
+  start(QStringLiteral("out.csv"));
+  return waitUntilHeld();
+}
+
 bool WindowRig::waitUntilIdle() {
   return QTest::qWaitFor([this] { return !running(); }, kWaitMs);
 }

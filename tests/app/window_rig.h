@@ -77,6 +77,8 @@ class WindowRig {
   void chooseTokyoListing();
   // Queues fileName in the save dialog (a path in the program folder) and presses start.
   void start(const QString& fileName);
+  // Holds the fetch of url, starts a run into "out.csv" and waits until that fetch is held.
+  bool startHeldAt(const std::string& url);
   bool running() { return button("btnCancel")->isEnabled(); }
   bool waitUntilIdle();
   bool waitUntilHeld();

@@ -33,9 +33,7 @@ class WindowScreenshotTest : public QObject {
     rig.toggleRow(12);
     rig.toggleRow(26);
     rig.list()->setCurrentRow(12);  // where the user clicked last: 東京都 in view
-    rig.site.HoldAt(ShopUrl(102));
-    rig.start(QStringLiteral("out.csv"));
-    QVERIFY(rig.waitUntilHeld());
+    QVERIFY(rig.startHeldAt(ShopUrl(102)));
     Save(rig.window(), "running.png");
     rig.site.Release();
     QVERIFY(rig.waitUntilIdle());
