@@ -1,6 +1,7 @@
 #include "harvest/shop_page.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,15 @@ const StopCheck kNeverStop = [] { return false; };
 
 std::array<std::string, 16> Scan(const std::string& fixture) {
   return Utf8Fields(ScanShopDetail(FixtureLines(fixture), kNeverStop));
+}
+
+// The values some fields must hold, by column (0-based, in the CSV's order).
+using FieldValues = std::vector<std::pair<size_t, std::string>>;
+
+void ExpectFields(const std::array<std::string, 16>& fields, const FieldValues& expected) {
+  for (const auto& [column, value] : expected) {
+    EXPECT_EQ(fields[column], value) << "column " << column;
+  }
 }
 
 TEST(ShopPage, FullPage_EveryRuleFindsItsValue) {
@@ -34,24 +44,20 @@ TEST(ShopPage, FullPage_EveryRuleFindsItsValue) {
 }
 
 TEST(ShopPage, RepeatedMarkers_AddressAndReservationFirstWin_OthersLastWin) {
-  const auto fields = Scan("detail_first_and_last_wins.html");
-  EXPECT_EQ(fields[0], "さくら整体院");
-  EXPECT_EQ(fields[1], "サクラセイタイイン");
-  EXPECT_EQ(fields[2], "530-0001");
-  EXPECT_EQ(fields[3], "大阪府大阪市北区梅田1-1-1");
-  EXPECT_EQ(fields[5], "06-1111-1111");
-  EXPECT_EQ(fields[6], "06-0000-0002");
-  EXPECT_EQ(fields[12], "5");
-  EXPECT_EQ(fields[13], "34.6937");
-  EXPECT_EQ(fields[14], "135.5023");
+  ExpectFields(Scan("detail_first_and_last_wins.html"), {{0, "さくら整体院"},
+                                                         {1, "サクラセイタイイン"},
+                                                         {2, "530-0001"},
+                                                         {3, "大阪府大阪市北区梅田1-1-1"},
+                                                         {5, "06-1111-1111"},
+                                                         {6, "06-0000-0002"},
+                                                         {12, "5"},
+                                                         {13, "34.6937"},
+                                                         {14, "135.5023"}});
 }
 
 TEST(ShopPage, FeaturesRow_EndsTheScan) {
-  const auto fields = Scan("detail_features_before_name.html");
-  EXPECT_EQ(fields[9], "完全個室 女性スタッフ在籍");
-  EXPECT_EQ(fields[0], "");
-  EXPECT_EQ(fields[1], "");
-  EXPECT_EQ(fields[6], "");
+  ExpectFields(Scan("detail_features_before_name.html"),
+               {{9, "完全個室 女性スタッフ在籍"}, {0, ""}, {1, ""}, {6, ""}});
 }
 
 TEST(ShopPage, GatheredBlocks_JoinTextLinesUntilTheirEndLine) {
@@ -80,23 +86,23 @@ TEST(ShopPage, GatheredBlock_NeverTakesTheLastLineNorMoreThan49Lines) {
 }
 
 TEST(ShopPage, TooFewLinesOrBrokenValues_LeaveFieldsAlone) {
-  const auto fields = Scan("detail_short_page_offsets.html");
-  EXPECT_EQ(fields[0], "");  // "施設名" on the third line from the end
-  EXPECT_EQ(fields[1], "");
-  EXPECT_EQ(fields[5], "");  // no space after the reservation number
-  EXPECT_EQ(fields[6], "");  // "電話　" (a full-width space) is no header
-  EXPECT_EQ(fields[11], "―");
-  EXPECT_EQ(fields[13], "");          // no comma after the latitude...
-  EXPECT_EQ(fields[14], "127.6809");  // ...while the longitude on the same line is taken
+  ExpectFields(Scan("detail_short_page_offsets.html"),
+               {{0, ""},  // "施設名" on the third line from the end
+                {1, ""},
+                {5, ""},  // no space after the reservation number
+                {6, ""},  // "電話　" (a full-width space) is no header
+                {11, "―"},
+                {13, ""},            // no comma after the latitude...
+                {14, "127.6809"}});  // ...while the longitude on the same line is taken
 }
 
 TEST(ShopPage, InvalidUtf8Lines_GiveEmptyValuesAndMatchNothing) {
-  const auto fields = Scan("detail_invalid_utf8.html");
-  EXPECT_EQ(fields[3], "東京都港区芝公園4-2-8");  // the first map block read empty
-  EXPECT_EQ(fields[5], "");                       // the reservation link line is broken
-  EXPECT_EQ(fields[6], "");                       // a broken value replaces the earlier one
-  EXPECT_EQ(fields[11], "―");                     // a broken header cell matches nothing
-  EXPECT_EQ(fields[4], "芝公園駅 徒歩2分 御成門駅 徒歩5分");
+  ExpectFields(Scan("detail_invalid_utf8.html"),
+               {{3, "東京都港区芝公園4-2-8"},  // the first map block read empty
+                {5, ""},                       // the reservation link line is broken
+                {6, ""},                       // a broken value replaces the earlier one
+                {11, "―"},                     // a broken header cell matches nothing
+                {4, "芝公園駅 徒歩2分 御成門駅 徒歩5分"}});
 }
 
 TEST(ShopPage, EmptyPage_GivesDefaults) {
@@ -115,10 +121,7 @@ TEST(ShopPage, CancelInTheMiddle_KeepsWhatWasFoundUpToThatLine) {
 
   const auto fields = Utf8Fields(ScanShopDetail(lines, stopAfterShopLine));
   EXPECT_EQ(checks, shopLine + 1);
-  EXPECT_EQ(fields[2], "150-0001");
-  EXPECT_EQ(fields[0], "");
-  EXPECT_EQ(fields[5], "");
-  EXPECT_EQ(fields[10], "―");
+  ExpectFields(fields, {{2, "150-0001"}, {0, ""}, {5, ""}, {10, "―"}});
 }
 
 TEST(ShopPage, CancelDuringAGatheredBlock_EndsItBeforeItsNextLine) {
