@@ -1,12 +1,12 @@
 // What a whole run of the worker needs in the engine tests: the site's address, a host that
-// records every step, the conditions a window would snapshot, and the site and pause doubles.
+// records every step, the conditions a window would snapshot, and the files, site, flags and
+// pause of a run.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "harvest/catalog.h"
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
 #include "harvest/run_conditions.h"
@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "tests/support/fake_site.h"
 #include "tests/support/no_pause.h"
+#include "tests/support/temp_dir.h"
 
 namespace quelmo::test {
 
@@ -44,17 +45,24 @@ class RecordingHost : public HarvestHost {
 // The conditions a window would snapshot: category and prefecture ticks by code (1-based).
 inline RunConditions Conditions(std::vector<int> categories, std::vector<int> prefectures,
                                 std::string outputPath, std::string tempFilePath) {
-  RunConditions c;
-  for (size_t i = 0; i < kCategories.size(); ++i) {
-    c.categories[i].caption = Utf8ToCp932(kCategories[i].caption);
-  }
+  RunConditions c = CatalogConditions();
   for (int code : categories) c.categories[code - 1].ticked = true;
-  for (std::string_view name : kPrefectureNames) c.prefectures.push_back({Utf8ToCp932(name)});
   for (int code : prefectures) c.prefectures[code - 1].ticked = true;
   c.outputPath = std::move(outputPath);
   c.siteBase = kSite;
   c.tempFilePath = std::move(tempFilePath);
   return c;
 }
+
+// What a run uses besides its host and worker: the output and page files in a temporary folder,
+// the site, the flags and a pause that does not wait. A fixture adds its own host.
+struct RunParts {
+  TempDir dir;
+  const std::string output = dir.File("out.csv");
+  const std::string temp = dir.File("tmp.dat");
+  FakeSite site{kSite};
+  SharedRunFlags flags;
+  NoPause pause;
+};
 
 }  // namespace quelmo::test

@@ -33,7 +33,7 @@ bool IsOpenInProcess(const std::string& path) {
 }
 
 // One run: the worker is started, waited for, and kept for inspection.
-class RunPlan : public ::testing::Test {
+class RunPlan : public ::testing::Test, protected RunParts {
  protected:
   void Run(std::vector<int> categories, std::vector<int> prefectures) {
     RunWith(Conditions(std::move(categories), std::move(prefectures), output, temp));
@@ -51,13 +51,7 @@ class RunPlan : public ::testing::Test {
     return statuses;
   }
 
-  TempDir dir;
-  const std::string output = dir.File("out.csv");
-  const std::string temp = dir.File("tmp.dat");
-  FakeSite site{kSite};
   RecordingHost host;
-  SharedRunFlags flags;
-  NoPause pause;
   std::unique_ptr<TMyThread> worker;
 };
 

@@ -98,7 +98,7 @@ class QueueHost : public HarvestHost {
   bool closed_ = false;
 };
 
-class WorkerThread : public ::testing::Test {
+class WorkerThread : public ::testing::Test, protected RunParts {
  protected:
   WorkerThread() {
     site.Serve("/relaxation-esthe/list/reg_47/", Fixture("listing_more_links_than_count.html"));
@@ -110,13 +110,7 @@ class WorkerThread : public ::testing::Test {
   }
   RunConditions OkinawaSalons() const { return Conditions({2}, {47}, output, temp); }
 
-  TempDir dir;
-  const std::string output = dir.File("out.csv");
-  const std::string temp = dir.File("tmp.dat");
-  FakeSite site{kSite};
   QueueHost host;
-  SharedRunFlags flags;
-  NoPause pause;
 };
 
 TEST_F(WorkerThread, StepsRunOnTheHostsThread_AndACancelThereEndsTheRun) {
