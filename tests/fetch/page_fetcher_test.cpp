@@ -60,6 +60,16 @@ std::string NonZeroBytes() {
   return bytes;
 }
 
+// A response whose body stopped early: reported with its status and the cause, and the bytes
+// that arrived kept in the page file.
+void ExpectBodyCutShort(const FetchOutcome& outcome, CURLcode cause, const std::string& pageFile,
+                        const std::string& arrived) {
+  EXPECT_TRUE(outcome.gotResponse);
+  EXPECT_EQ(outcome.status, 200);
+  EXPECT_EQ(outcome.curlCode, cause);
+  EXPECT_EQ(ReadFile(pageFile), arrived);
+}
+
 // A proxy in the environment that would refuse every request, while set.
 class DeadProxyEnvironment {
  public:
@@ -165,11 +175,8 @@ TEST(PageFetcherResponse, BodyCutShortKeepsWhatArrived) {
 
   const FetchOutcome outcome = FetchUrlToFile(server.Url(), dir.File("tmp.dat"), TestLimits());
 
-  EXPECT_TRUE(outcome.gotResponse);
-  EXPECT_EQ(outcome.status, 200);
-  EXPECT_EQ(outcome.curlCode, CURLE_PARTIAL_FILE);
+  ExpectBodyCutShort(outcome, CURLE_PARTIAL_FILE, dir.File("tmp.dat"), "<html>first half");
   EXPECT_NE(outcome.reason, "");
-  EXPECT_EQ(ReadFile(dir.File("tmp.dat")), "<html>first half");
 }
 
 TEST(PageFetcherResponse, BodyOverTheSizeCapIsCutAtTheCap) {
@@ -200,11 +207,8 @@ TEST(PageFetcherResponse, StalledBodyEndsAtTheStallLimitKeepingTheBytesSoFar) {
 
   std::cout << "stalled body ended after " << seconds << " s (limit 1 s)\n";
   EXPECT_LT(seconds, 30);  // the server itself lets go only after a minute
-  EXPECT_TRUE(outcome.gotResponse);
-  EXPECT_EQ(outcome.status, 200);
-  EXPECT_EQ(outcome.curlCode, CURLE_ABORTED_BY_CALLBACK);
+  ExpectBodyCutShort(outcome, CURLE_ABORTED_BY_CALLBACK, dir.File("tmp.dat"), "<html>first part");
   EXPECT_EQ(outcome.reason, "no data received for 1 s");
-  EXPECT_EQ(ReadFile(dir.File("tmp.dat")), "<html>first part");
 }
 
 TEST(PageFetcherRedirect, FollowsToThePageAndWritesOnlyItsBody) {
