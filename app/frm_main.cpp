@@ -89,14 +89,13 @@ TFrmMain::~TFrmMain() {
   tearingDown_ = true;
   if (FWorker) {
     // The program is ending during a run. The worker's steps are queued to this thread, so
-    // serve them (they do nothing now) until its end notice has passed; only then can it be
-    // joined without waiting on itself.
+    // serve them (they do nothing now) until its end notice has retired it; only then can it
+    // be joined without waiting on itself.
     FWorker->Terminate();
-    while (!endNoticeSeen_) {
+    while (FWorker) {
       QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-      if (!endNoticeSeen_) QThread::msleep(5);
+      if (FWorker) QThread::msleep(5);
     }
-    FWorker.reset();
   }
   retiredWorker_.reset();
   RestoreCursor();
@@ -456,10 +455,8 @@ void TFrmMain::btnActionClick() {
 
 void TFrmMain::btnCancelClick(TMyThread* sender) {
   if (sender != nullptr) {
-    // The end notice: the worker waits until this returns, so it is joined only afterwards.
-    if (sender != FWorker.get()) return;
-    retiredWorker_ = std::move(FWorker);
-    outputFailure_ = retiredWorker_->outputFailure();
+    // The end notice: NotifyFinished has retired the worker, so the run counts as over.
+    outputFailure_ = sender->outputFailure();
     if (RunResult == 0) {
       const int harvest = flags_.FHarvestResult;
       if (harvest == 9) {
@@ -469,7 +466,6 @@ void TFrmMain::btnCancelClick(TMyThread* sender) {
       }
     }
     FinishRun(static_cast<unsigned>(RunResult));
-    QMetaObject::invokeMethod(this, &TFrmMain::JoinRetiredWorker, Qt::QueuedConnection);
     return;
   }
 
@@ -602,11 +598,13 @@ void TFrmMain::UpdateStatus(const std::string& statusLine) {
 }
 
 void TFrmMain::NotifyFinished(TMyThread& sender) {
-  if (tearingDown_) {
-    endNoticeSeen_ = true;
-    return;
-  }
+  if (&sender != FWorker.get()) return;
+  // Past its end notice the run is over. The worker waits until this returns, so it is joined
+  // only afterwards: on the next turn of the event loop, or by the destructor.
+  retiredWorker_ = std::move(FWorker);
+  if (tearingDown_) return;
   btnCancelClick(&sender);
+  QMetaObject::invokeMethod(this, &TFrmMain::JoinRetiredWorker, Qt::QueuedConnection);
 }
 
 }  // namespace quelmo

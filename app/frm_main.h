@@ -122,7 +122,6 @@ class TFrmMain : public QWidget, private HarvestHost {
   std::optional<OutputFailure> outputFailure_;  // of the run that just ended
   std::unique_ptr<TMyThread> retiredWorker_;    // past its end notice, to be joined
   bool tearingDown_ = false;                    // the destructor waits for a running worker
-  bool endNoticeSeen_ = false;
 };
 
 }  // namespace quelmo
