@@ -437,7 +437,6 @@ void TFrmMain::btnActionClick() {
   RunResult = 0;
   outputFailure_.reset();
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-  busyCursor_ = true;
   btnAction->setEnabled(false);
   btnClear->setEnabled(false);
   btnCancel->setEnabled(true);
@@ -558,10 +557,10 @@ void TFrmMain::SetStatusText(const QString& text) {
   lblStatus->setGeometry(kStatusRight - width, kStatusTop, width, kStatusHeight);
 }
 
+// The busy cursor is set where a run enables the cancel button, and restored before FinishRun
+// disables it: an enabled button means the cursor is still ours to restore.
 void TFrmMain::RestoreCursor() {
-  if (!busyCursor_) return;
-  busyCursor_ = false;
-  QGuiApplication::restoreOverrideCursor();
+  if (btnCancel->isEnabled()) QGuiApplication::restoreOverrideCursor();
 }
 
 void TFrmMain::JoinRetiredWorker() { retiredWorker_.reset(); }
