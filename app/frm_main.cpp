@@ -448,7 +448,6 @@ void TFrmMain::btnActionClick() {
   // From here until its end notice the run counts as running (RunActive).
   FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase), static_cast<HarvestHost&>(*this),
                                         flags_, services_.fetcher, services_.pause);
-  ++runSerial_;
   FWorker->Start();
 }
 
@@ -479,13 +478,13 @@ void TFrmMain::btnCancelClick(TMyThread* sender) {
       return;
     case 0: {
       if (!RunActive()) return;
-      const int serial = runSerial_;
       const MessageAnswer answer = services_.shell.ShowMessage(
           this,
           {QStringLiteral("取得処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
            MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
-      // The run may have ended, or a close been confirmed, while the question was open.
-      if (answer == MessageAnswer::Yes && RunActive() && runSerial_ == serial && RunResult == 0) {
+      // The run may have ended, or a close been confirmed, while the question was open (no new
+      // run can have started: the question blocks the window).
+      if (answer == MessageAnswer::Yes && RunActive() && RunResult == 0) {
         RunResult = 2;
         FWorker->Terminate();
       }

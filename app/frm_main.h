@@ -117,7 +117,6 @@ class TFrmMain : public QWidget, private HarvestHost {
   FrmMainServices services_;
   FrmMainSetup setup_;
   int RunResult = 0;
-  int runSerial_ = 0;  // tells a question's answer whether its run is still the current one
   std::optional<OutputFailure> outputFailure_;  // of the run that just ended
   std::unique_ptr<TMyThread> retiredWorker_;    // past its end notice, to be joined
   bool tearingDown_ = false;                    // the destructor waits for a running worker
