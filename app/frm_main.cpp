@@ -498,14 +498,33 @@ void TFrmMain::btnCancelClick(TMyThread* sender) {
 void TFrmMain::FinishRun(unsigned code) {
   RestoreCursor();
   if (outputFailure_) {
-    // The output file or the page file beside the program: the path tells which.
+    // Told in place of the outcome. The output file or the page file beside the program: the
+    // path tells which.
     ShowError(QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
                   .arg(QFile::decodeName(outputFailure_->path.c_str()),
                        QString::fromStdString(outputFailure_->reason)));
+  } else {
+    TellOutcome(code);
   }
+  if (code == 5 || code == 6) {
+    // The user closed the window during the run: no return to idle.
+    btnCancel->setEnabled(false);
+    SaveSettings();
+    emit applicationEndRequested();
+    return;
+  }
+  if (FTaskbarReady) services_.taskbar.SetProgressState(tbpsNone);
+  SetStatusText({});
+  prgBar->setValue(0);
+  btnAction->setEnabled(true);
+  btnClear->setEnabled(true);
+  btnCancel->setEnabled(false);
+  SetPanelEnabled(true);
+}
+
+void TFrmMain::TellOutcome(unsigned code) {
   switch (code) {
     case 0:
-      if (outputFailure_) break;
       services_.shell.Beep();
       services_.shell.Flash(this);
       if (services_.shell.ShowMessage(
@@ -518,36 +537,20 @@ void TFrmMain::FinishRun(unsigned code) {
           ShowError(QStringLiteral("該当するファイルが見つかりませんでした。"));
         }
       }
-      break;
+      return;
     case 1:
-      if (outputFailure_) break;
       services_.shell.ShowMessage(
           this, {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
                  MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
-      break;
+      return;
     case 9:
-      if (outputFailure_) break;
       ShowError(
           QStringLiteral("サイトへのアクセスができませんでした。\r\n"
                          "しばらく時間を置いてから再度実行してください。"));
-      break;
-    case 5:
-    case 6:
-      // The user closed the window during the run: no return to idle.
-      btnCancel->setEnabled(false);
-      SaveSettings();
-      emit applicationEndRequested();
       return;
-    default:  // 2: cancelled by the user, nothing to say
-      break;
+    default:  // 2: cancelled by the user; 5, 6: the window was closed. Nothing to say.
+      return;
   }
-  if (FTaskbarReady) services_.taskbar.SetProgressState(tbpsNone);
-  SetStatusText({});
-  prgBar->setValue(0);
-  btnAction->setEnabled(true);
-  btnClear->setEnabled(true);
-  btnCancel->setEnabled(false);
-  SetPanelEnabled(true);
 }
 
 void TFrmMain::SetStatusText(const QString& text) {

@@ -89,6 +89,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void btnActionClick();
   void btnCancelClick(TMyThread* sender = nullptr);  // sender: the worker at its end notice
   void FinishRun(unsigned code);
+  void TellOutcome(unsigned code);  // the closing message of a run whose files were written
   bool RunActive() const { return FWorker != nullptr; }
   std::optional<std::string> SiteBase();
   RunConditions TakeConditions(const std::string& siteBase) const;
