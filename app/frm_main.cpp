@@ -247,9 +247,9 @@ void TFrmMain::LoadSettings() {
   lstArea->setCurrentRow(current);
 }
 
-bool TFrmMain::SaveSettings() {
+void TFrmMain::SaveSettings() {
   std::error_code error;
-  if (!std::filesystem::is_directory(setup_.appDir, error)) return true;
+  if (!std::filesystem::is_directory(setup_.appDir, error)) return;
   std::string area;
   for (int row = 0; row < lstArea->count(); ++row) area += RowTicked(row) ? '1' : '0';
   const std::string path = settingsPath();
@@ -264,7 +264,6 @@ bool TFrmMain::SaveSettings() {
                QString::fromUtf8(kApplicationTitle), MessageButtons::Ok, MessageIcon::Critical,
                MessageAnswer::Ok});
   }
-  return written;
 }
 
 bool TFrmMain::FormCloseQuery() {

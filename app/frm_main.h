@@ -15,7 +15,6 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
-class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 
@@ -70,7 +69,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void BuildControls();
   void FormCreate();
   void LoadSettings();
-  bool SaveSettings();  // false (after telling the user) when the file cannot be written
+  void SaveSettings();  // tells the user when the file cannot be written
   bool FormCloseQuery();
 
   // The conditions panel.
