@@ -104,7 +104,7 @@ bool TVistaAltFix::eventFilter(QObject* watched, QEvent* event) {
 void TVistaAltFix::ChangeKeyboardCues(QWidget* window, bool shown) {
   if (KeyboardCuesShown(window) == shown) return;
   SetKeyboardCuesShown(window, shown);
-  UpdateUiStateEvent update(shown);
+  UpdateUiStateEvent update;
   QCoreApplication::sendEvent(window, &update);
 }
 

@@ -20,15 +20,12 @@ class QWidget;
 
 namespace quelmo {
 
-// Sent to a top-level window when its keyboard cues are shown or hidden.
+// Sent to a top-level window when its keyboard cues are shown or hidden; KeyboardCuesShown
+// (desktop/keyboard_cue_style.h) tells which.
 class UpdateUiStateEvent : public QEvent {
  public:
-  explicit UpdateUiStateEvent(bool cues_shown) : QEvent(EventType()), cues_shown_(cues_shown) {}
+  UpdateUiStateEvent() : QEvent(EventType()) {}
   static QEvent::Type EventType();
-  bool cuesShown() const { return cues_shown_; }
-
- private:
-  bool cues_shown_;
 };
 
 // One watched top-level window. Its event filter notes the UI-state events the window
