@@ -15,6 +15,10 @@ bool IsStaticText(const QWidget* control) {
   return label && label->buddy();
 }
 
+bool IsWindowedControl(const QWidget* control) {
+  return !qobject_cast<const QLabel*>(control) || IsStaticText(control);
+}
+
 bool IsBitmapButton(const QWidget* control) {
   const auto* button = qobject_cast<const QAbstractButton*>(control);
   return button && !button->icon().isNull() &&
@@ -36,10 +40,6 @@ void ForEachChildControl(QWidget* control, Visit visit) {
 }
 
 }  // namespace
-
-bool IsWindowedControl(const QWidget* control) {
-  return !qobject_cast<const QLabel*>(control) || IsStaticText(control);
-}
 
 void RepaintTree(QWidget* control, const RepaintFn& repaint) {
   if (!IsWindowedControl(control)) return;

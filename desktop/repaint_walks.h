@@ -14,8 +14,6 @@ namespace quelmo {
 
 using RepaintFn = std::function<void(QWidget*)>;
 
-bool IsWindowedControl(const QWidget* control);
-
 // Repaints control and every windowed control below it, parents before children.
 void RepaintTree(QWidget* control, const RepaintFn& repaint);
 
