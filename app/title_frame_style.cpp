@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyleOptionGroupBox>
 
+namespace quelmo {
+
 void TitleFrameStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                          QPainter* painter, const QWidget* widget) const {
   const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
@@ -24,3 +26,5 @@ void TitleFrameStyle::drawComplexControl(ComplexControl control, const QStyleOpt
   rest.subControls &= ~SC_GroupBoxFrame;
   QProxyStyle::drawComplexControl(control, &rest, painter, widget);
 }
+
+}  // namespace quelmo

@@ -5,8 +5,12 @@
 
 #include <QProxyStyle>
 
+namespace quelmo {
+
 class TitleFrameStyle : public QProxyStyle {
  public:
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                           QPainter* painter, const QWidget* widget) const override;
 };
+
+}  // namespace quelmo
