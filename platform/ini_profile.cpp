@@ -87,22 +87,18 @@ std::optional<std::string_view> SectionName(std::string_view text) {
   return Trim(inside.substr(0, FindByte(inside, ']')));
 }
 
-// A "key = value" line: the position in text where its value starts, or nothing for a line
-// that holds no key (comments, blank lines, lines without "=").
-std::optional<size_t> ValueStart(std::string_view text, std::string_view key) {
-  const auto head = Trim(text);
-  if (head.empty() || head.front() == ';') return std::nullopt;
-  const size_t eq = text.find('=');  // "=" is never the second byte of a character
-  if (eq == std::string_view::npos || !SameName(Trim(text.substr(0, eq)), key)) {
-    return std::nullopt;
-  }
-  const size_t value = text.find_first_not_of(kBlanks, eq + 1);
-  return value == std::string_view::npos ? text.size() : value;
-}
-
+// A "key = value" line; comments, blank lines and lines without "=" hold no key.
 bool IsEntry(std::string_view text) {
   const auto head = Trim(text);
   return !head.empty() && head.front() != ';' && text.find('=') != std::string_view::npos;
+}
+
+// For an entry line of the given key, the position in its text where the value starts.
+std::optional<size_t> ValueStart(std::string_view entry, std::string_view key) {
+  const size_t eq = entry.find('=');  // "=" is never the second byte of a character
+  if (!SameName(Trim(entry.substr(0, eq)), key)) return std::nullopt;
+  const size_t value = entry.find_first_not_of(kBlanks, eq + 1);
+  return value == std::string_view::npos ? entry.size() : value;
 }
 
 // Where a key stands in the file, by the first matching section and the first matching key.
@@ -124,7 +120,8 @@ Place Find(const std::vector<Line>& lines, std::string_view section, std::string
     if (name) break;  // the next section begins
     if (!IsEntry(lines[i].text)) continue;
     place.last_in_section = i;
-    if (const auto value = ValueStart(lines[i].text, key); value && !place.key) {
+    if (place.key) continue;
+    if (const auto value = ValueStart(lines[i].text, key)) {
       place.key = i;
       place.value_start = *value;
     }
