@@ -598,7 +598,7 @@ void TFrmMain::UpdateStatus(const std::string& statusLine) {
 }
 
 void TFrmMain::NotifyFinished(TMyThread& sender) {
-  if (&sender != FWorker.get()) return;
+  // The sender is FWorker: a run starts only once the previous one has passed this point.
   // Past its end notice the run is over. The worker waits until this returns, so it is joined
   // only afterwards: on the next turn of the event loop, or by the destructor.
   retiredWorker_ = std::move(FWorker);
