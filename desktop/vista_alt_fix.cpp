@@ -19,6 +19,7 @@ QWidget* TopLevelWidget(QObject* object) {
 
 void InstallKeyboardCueStyle() {
   if (qobject_cast<TKeyboardCueStyle*>(QApplication::style())) return;
+  // By name, not the style object: a proxy owns its base, and setStyle deletes the old style.
   QApplication::setStyle(new TKeyboardCueStyle(QApplication::style()->name()));
 }
 

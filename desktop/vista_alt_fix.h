@@ -1,9 +1,10 @@
-// Keyboard cues that follow the Alt key. Pressing or releasing Alt on a top-level window shows
-// or hides its access-key underlines and sends the window an UpdateUiStateEvent; each watched
-// window that received one is repainted once at the next idle moment, however many arrived.
+// Keyboard cues that follow the Alt key. Pressing Alt on a top-level window shows its access-key
+// underlines; releasing it, or the window losing activation, hides them. Each change sends the
+// window an UpdateUiStateEvent; each watched window that received one is repainted once at the
+// next idle moment, however many arrived.
 //
-// The fix installs TKeyboardCueStyle as the application's style, wrapping the style in force
-// when it is created.
+// The fix installs TKeyboardCueStyle as the application's style, over a new instance of the
+// style in force when it is created.
 #pragma once
 
 #include <QEvent>
