@@ -434,7 +434,6 @@ void TFrmMain::btnActionClick() {
 
   JoinRetiredWorker();
   RunResult = 0;
-  outputFailure_.reset();
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
   btnAction->setEnabled(false);
   btnClear->setEnabled(false);
@@ -496,12 +495,12 @@ void TFrmMain::btnCancelClick(TMyThread* sender) {
 
 void TFrmMain::FinishRun(unsigned code) {
   RestoreCursor();
-  if (outputFailure_) {
-    // Told in place of the outcome. The output file or the page file beside the program: the
-    // path tells which.
+  // Told once, in place of the outcome: a close confirmed after the run ended comes here again.
+  if (const std::optional<OutputFailure> failure = std::exchange(outputFailure_, std::nullopt)) {
+    // The output file or the page file beside the program: the path tells which.
     ShowError(QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
-                  .arg(QFile::decodeName(outputFailure_->path.c_str()),
-                       QString::fromStdString(outputFailure_->reason)));
+                  .arg(QFile::decodeName(failure->path.c_str()),
+                       QString::fromStdString(failure->reason)));
   } else {
     TellOutcome(code);
   }

@@ -444,6 +444,24 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.messages(), Messages({kCancelQuestion, kCompletion, kCompletion}));
   }
 
+  void writeFailureWhileCloseQuestionIsOpen_isToldOnce() {
+    // A folder that is not empty where the page file belongs: the held listing cannot land.
+    QVERIFY(QDir().mkpath(rig_->path(QStringLiteral("tmp.dat/kept"))));
+    QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
+    rig_->chooseTokyoListing();
+    QVERIFY(rig_->startHeldAt(ListingUrl(1, 13)));
+    rig_->shell.QueueAnswer(MessageAnswer::Yes, [this] {
+      rig_->site.Release();
+      QVERIFY(rig_->waitUntilIdle());
+    });
+    rig_->window().close();
+    const Messages shown = rig_->shell.messages();
+    QCOMPARE(shown.size(), size_t{2});
+    QCOMPARE(shown[0], kCloseQuestion);
+    QCOMPARE(shown[1].caption, QStringLiteral("Error"));
+    QCOMPARE(ended.count(), 1);
+  }
+
   void endNoticeWhileCloseQuestionIsOpen_data() {
     QTest::addColumn<bool>("cancelledFirst");
     QTest::addColumn<bool>("closeConfirmed");
