@@ -9,6 +9,8 @@ packages=(
   fonts-ipafont-gothic qt6-translations-l10n xdg-utils ca-certificates
   # tests and benchmarks
   libgtest-dev libgmock-dev libcpp-httplib-dev dbus openssl xvfb xauth libbenchmark-dev
+  # fuzzing: clang with libFuzzer and its sanitizer run-times
+  clang libclang-rt-14-dev
 )
 
 missing=()
