@@ -97,7 +97,7 @@ def engine_and_peer(build, work, rounds):
         [str(build / "bin/quelmo_page_work"), "--shops", "500", "--rounds", str(rounds),
          "--dump", str(pages)], text=True))
     peer = json.loads(subprocess.check_output(
-        ["/usr/bin/python3", str(BENCH / "peer_scan.py"), str(pages), str(max(1, rounds // 2))],
+        ["/usr/bin/python3", str(BENCH / "peer_scan.py"), str(pages), str(rounds)],
         text=True))
     return ours, peer
 
@@ -125,16 +125,19 @@ def stop_latency_cli(build, work, samples):
     return latencies
 
 
-def stop_latency_and_memory_window(build, work, site_args, samples):
+def stop_latency_and_memory_window(build, work, samples):
     """The window's figures, from quelmo_window_bench; None when it is not built."""
     program = build / "bin/quelmo_window_bench"
     if not program.exists():
         return None
-    with DemoSite(build, *site_args) as site:
+    with DemoSite(build, "--shops", "500") as site, \
+            DemoSite(build, "--shops", "3", "--fault", STALLED_SHOP + "=stall", "--stall-ms",
+                     "600000") as stalling:
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         output = subprocess.check_output(
-            [str(program), "--site", site.base, "--samples", str(samples), "--work", str(work),
-             "--stall-path", STALLED_SHOP], text=True, env=env, timeout=600)
+            [str(program), "--site", site.base, "--stall-site", stalling.base, "--stall-path",
+             STALLED_SHOP, "--samples", str(samples), "--work", str(work)],
+            text=True, env=env, timeout=900)
     return json.loads(output.strip().splitlines()[-1])
 
 
@@ -235,7 +238,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="quelmo-bench-") as scratch:
         work = pathlib.Path(scratch)
 
-        ours, peer = engine_and_peer(build, work, 10 if full else 5)
+        ours, peer = engine_and_peer(build, work, runs)
         big_walls, big_peaks, small_peaks = [], [], []
         with DemoSite(build, "--shops", "500") as site:
             for _ in range(runs):
@@ -243,19 +246,20 @@ def main():
                 if status != 0:
                     raise RuntimeError(f"the 2,000-shop run ended with {status}")
                 big_walls.append(wall * 1e6 / ours["pages"])
-                big_peaks.append(peak / 1024)
+                big_peaks.append(peak)
         with DemoSite(build, "--shops", "50") as site:
             for _ in range(runs):
-                small_peaks.append(harvest(build, site.base, work, "1,2")[2] / 1024)
+                small_peaks.append(harvest(build, site.base, work, "1,2")[2])
 
         engine = ours["engine_us_per_page"]
-        ratios = [e / f * 100 for e, f in zip(sorted(engine), sorted(big_walls))]
+        ratios = [e / f * 100 for e, f in zip(engine, big_walls)]
         figures.append(Figure(
             "engine CPU per page / loopback fetch per page", "<= 2 %", "%", ratios,
             statistics.median(ratios) <= 2,
-            f"engine {statistics.median(engine):.0f} us/page (read-back, scan, CSV row to disk); "
+            f"engine {statistics.median(engine):.0f} us/page, of which the CSV row with its "
+            f"flush to disk {statistics.median(ours['csv_us_per_page']):.0f} us; "
             f"run wall {statistics.median(big_walls):.0f} us/page"))
-        speedups = [p / o for p, o in zip(sorted(peer["us_per_page"]), sorted(ours["scan_us_per_page"]))]
+        speedups = [p / o for p, o in zip(peer["us_per_page"], ours["scan_us_per_page"])]
         figures.append(Figure(
             "Python peer (bs4 + lxml) / our scan, per page", ">= 50 x", "x", speedups,
             statistics.median(speedups) >= 50,
@@ -269,9 +273,7 @@ def main():
                               statistics.median(growth) <= 1,
                               f"200 shops: {statistics.median(small_peaks) * 1024 / 1e6:.1f} MB"))
 
-        window = stop_latency_and_memory_window(
-            build, work, ["--shops", "500", "--fault", STALLED_SHOP + "=stall", "--stall-ms",
-                          "600000"], 10)
+        window = stop_latency_and_memory_window(build, work, 10)
         if window:
             peaks = [kib * 1024 / 1e6 for kib in window["peak_kib"]]
             figures.append(Figure("peak RSS, window during a 2,000-shop run", "<= 80 MB", "MB",

@@ -3,7 +3,8 @@
 // are the demo site's, byte for byte.
 //   quelmo_page_work --shops N [--rounds R] [--dump DIR]
 // Prints one JSON line: the CPU microseconds per page of each round (read-back, scan, CSV),
-// and the microseconds per detail page of the scan alone (lines from memory, sixteen values),
+// the part of them spent writing the CSV rows (each flushed to the disk), and the
+// microseconds per detail page of the scan alone (lines from memory, sixteen values),
 // the figure the Python peer is held against. --dump writes the detail pages into DIR for it.
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +63,9 @@ void WriteFile(const std::string& path, std::string_view bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// One page as the worker handles it once the fetch has written the page file.
-void HandlePage(const Page& page, const std::string& pageFile, CsvWriter& csv) {
+// One page as the worker handles it once the fetch has written the page file; the CPU time of
+// writing the row goes to csvMicros as well.
+void HandlePage(const Page& page, const std::string& pageFile, CsvWriter& csv, double& csvMicros) {
   const StopCheck never = [] { return false; };
   const std::vector<std::string> lines = ReadPageLines(pageFile);
   if (page.listing) {
@@ -75,7 +77,9 @@ void HandlePage(const Page& page, const std::string& pageFile, CsvWriter& csv) {
   }
   ShopRecord record = ScanShopDetail(lines, never);
   record.DetailUrl = "http://127.0.0.1" + page.path;
+  const double start = CpuMicros();
   csv.WriteLine(FormatCsvRecord(record));
+  csvMicros += CpuMicros() - start;
 }
 
 std::string Join(const std::vector<double>& values) {
@@ -119,15 +123,18 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> enginePerPage;
+  std::vector<double> csvPerPage;
   std::vector<double> scanPerPage;
   const StopCheck never = [] { return false; };
   for (int round = 0; round < rounds; ++round) {
     CsvWriter csv;
     csv.Open(work + "/out.csv");
     csv.WriteLine(CsvHeaderLine());
+    double csvMicros = 0;
     const double start = CpuMicros();
-    for (size_t i = 0; i < pages.size(); ++i) HandlePage(pages[i], files[i], csv);
+    for (size_t i = 0; i < pages.size(); ++i) HandlePage(pages[i], files[i], csv, csvMicros);
     enginePerPage.push_back((CpuMicros() - start) / static_cast<double>(pages.size()));
+    csvPerPage.push_back(csvMicros / static_cast<double>(pages.size()));
     csv.Close();
 
     int details = 0;
@@ -140,7 +147,10 @@ int main(int argc, char** argv) {
     scanPerPage.push_back((CpuMicros() - scanStart) / details);
   }
   std::filesystem::remove_all(work);
-  std::printf("{\"pages\":%zu,\"engine_us_per_page\":[%s],\"scan_us_per_page\":[%s]}\n",
-              pages.size(), Join(enginePerPage).c_str(), Join(scanPerPage).c_str());
+  std::printf(
+      "{\"pages\":%zu,\"engine_us_per_page\":[%s],\"csv_us_per_page\":[%s],"
+      "\"scan_us_per_page\":[%s]}\n",
+      pages.size(), Join(enginePerPage).c_str(), Join(csvPerPage).c_str(),
+      Join(scanPerPage).c_str());
   return 0;
 }
