@@ -19,8 +19,6 @@
 #include <fstream>
 #include <string>
 
-#include <sys/resource.h>
-
 #include "app/frm_main.h"
 #include "app/taskbar_button.h"
 #include "app/ui_setup.h"
@@ -75,10 +73,14 @@ class IdleClock : public QObject {
   Clock::time_point idleAt;
 };
 
+// The high-water mark of this program's own memory; getrusage would also count what the
+// process held before its exec.
 long PeakKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  }
+  return -1;
 }
 
 std::string Argument(int argc, char** argv, const std::string& name) {
