@@ -57,14 +57,14 @@ class DemoSite:
         self.process.wait(timeout=30)
 
 
-def wait_child(process, bound=None):
-    """Waits for process; returns (seconds waited, exit status). A child still running after
-    bound seconds is killed."""
+def wait_child(process, bound=None, since=None):
+    """Waits for process; returns (seconds since `since` or since the call, exit status). A
+    child still running after bound seconds is killed."""
     timer = None
     if bound is not None:
         timer = threading.Timer(bound, process.kill)
         timer.start()
-    start = time.monotonic()
+    start = since if since is not None else time.monotonic()
     _, status = os.waitpid(process.pid, 0)
     waited = time.monotonic() - start
     if timer:
@@ -123,8 +123,9 @@ def stop_latency_cli(build, work, samples):
             while len(records(record)) == before and time.monotonic() < deadline:
                 time.sleep(0.01)
             time.sleep(0.3)
+            signalled = time.monotonic()
             process.send_signal(signal.SIGINT)
-            waited, _ = wait_child(process, STOP_BOUND)
+            waited, _ = wait_child(process, STOP_BOUND, since=signalled)
             latencies.append(min(waited, STOP_BOUND))
     return latencies
 
