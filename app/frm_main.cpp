@@ -14,11 +14,10 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QThread>
-#include <filesystem>
 #include <utility>
 
 #include "app/csv_file_name.h"
-#include "app/profile_values.h"
+#include "app/search_settings.h"
 #include "app/taskbar_button.h"
 #include "app/title_frame_style.h"
 #include "app/ui_setup.h"
@@ -29,16 +28,13 @@
 #include "platform/files.h"
 #include "platform/gui/user_shell.h"
 #include "platform/ini_profile.h"
+#include "platform/private_temp_dir.h"
 
 namespace quelmo {
 namespace {
 
 // Posted to the window when it is shown, so the settings are loaded once it is on screen.
 constexpr QEvent::Type kLoadSettingsEvent = static_cast<QEvent::Type>(QEvent::User + 100);
-
-constexpr char kSettingsFileName[] = "qlm.ini";
-constexpr char kPageFileName[] = "tmp.dat";
-constexpr char kConfigSection[] = "Config";
 
 // The status line keeps its right edge here whatever its text.
 constexpr int kStatusRight = 326;
@@ -215,26 +211,23 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 
 // ---- Settings ----
 
-std::string TFrmMain::settingsPath() const { return setup_.appDir + kSettingsFileName; }
-
 void TFrmMain::LoadSettings() {
-  const std::string path = settingsPath();
-  if (!FileExists(path)) {
+  const int rows = lstArea->count();
+  const std::optional<SearchSettings> saved =
+      LoadSearchSettings(SettingsReadPath(setup_.places), rows);
+  if (!saved) {
     lstArea->setCurrentRow(0);
     return;
   }
-  chkSelCtgr1->setChecked(
-      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "Category1", "0", path)));
-  chkSelCtgr2->setChecked(
-      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "Category2", "0", path)));
+  // Changes by code: each runs the box's reaction, which keeps chkCtgrAll in step.
+  chkSelCtgr1->setChecked(saved->category1);
+  chkSelCtgr2->setChecked(saved->category2);
   if (chkSelCtgr1->isChecked() && chkSelCtgr2->isChecked()) chkCtgrAll->setChecked(true);
 
-  const std::string area = GetPrivateProfileString(kConfigSection, "Area", "", path);
-  const int rows = lstArea->count();
   int ticked = 0;
   int firstTicked = -1;
-  for (int row = 0; row < rows && row < static_cast<int>(area.size()); ++row) {
-    if (area[row] != '1') continue;
+  for (int row = 0; row < rows; ++row) {
+    if (!saved->rows[static_cast<size_t>(row)]) continue;
     SetRowTick(row, true);
     ++ticked;
     if (firstTicked < 0) firstTicked = row;
@@ -248,19 +241,12 @@ void TFrmMain::LoadSettings() {
 }
 
 void TFrmMain::SaveSettings() {
-  std::error_code error;
-  if (!std::filesystem::is_directory(setup_.appDir, error)) return;
-  std::string area;
-  for (int row = 0; row < lstArea->count(); ++row) area += RowTicked(row) ? '1' : '0';
-  const std::string path = settingsPath();
-  const bool written = WritePrivateProfileString(kConfigSection, "Category1",
-                                                 chkSelCtgr1->isChecked() ? "1" : "0", path) &&
-                       WritePrivateProfileString(kConfigSection, "Category2",
-                                                 chkSelCtgr2->isChecked() ? "1" : "0", path) &&
-                       WritePrivateProfileString(kConfigSection, "Area", area, path);
-  if (!written) {
+  SearchSettings settings{chkSelCtgr1->isChecked(), chkSelCtgr2->isChecked(), {}};
+  for (int row = 0; row < lstArea->count(); ++row) settings.rows.push_back(RowTicked(row));
+  if (const std::optional<SettingsWriteFailure> failure =
+          SaveSearchSettings(settings, setup_.places)) {
     services_.shell.ShowMessage(
-        this, {QStringLiteral("%1 に書き込めません").arg(QFile::decodeName(path.c_str())),
+        this, {QStringLiteral("%1 に書き込めません").arg(QFile::decodeName(failure->path.c_str())),
                QString::fromUtf8(kApplicationTitle), MessageButtons::Ok, MessageIcon::Critical,
                MessageAnswer::Ok});
   }
@@ -370,8 +356,13 @@ void TFrmMain::ShowError(const QString& text) {
       this, {text, kErrorCaption, MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
 }
 
+void TFrmMain::ShowWriteFailure(const std::string& path, const std::string& reason) {
+  ShowError(QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
+                .arg(QFile::decodeName(path.c_str()), QString::fromStdString(reason)));
+}
+
 std::optional<std::string> TFrmMain::SiteBase() {
-  const std::string path = settingsPath();
+  const std::string path = SettingsReadPath(setup_.places);
   const std::string value = GetPrivateProfileString("Site", "BaseUrl", "", path);
   if (value.empty()) return std::string(kDefaultSiteBase);
   if (std::optional<std::string> base = NormalizeSiteBase(value)) return base;
@@ -382,7 +373,24 @@ std::optional<std::string> TFrmMain::SiteBase() {
   return std::nullopt;
 }
 
-RunConditions TFrmMain::TakeConditions(const std::string& siteBase) const {
+// Portable: beside the program. Otherwise in a folder of its own for this run, removed at the
+// run's end notice. nullopt (the user told) when that folder cannot be made.
+std::optional<std::string> TFrmMain::PreparePageFile() {
+  const FilePlaces& places = setup_.places;
+  if (places.mode == FileMode::kPortable) return places.pageFolder + kPageFileName;
+  std::string reason;
+  std::optional<PrivateTempDir> folder =
+      PrivateTempDir::Create(places.pageFolder, "quelmo-", &reason);
+  if (!folder) {
+    ShowWriteFailure(places.pageFolder, reason);
+    return std::nullopt;
+  }
+  runFolder_.emplace(std::move(*folder));
+  return runFolder_->path() + "/" + kPageFileName;
+}
+
+RunConditions TFrmMain::TakeConditions(const std::string& siteBase,
+                                       const std::string& pageFile) const {
   RunConditions conditions;
   conditions.categories[0] = {ToCp932(chkSelCtgr1->text()), chkSelCtgr1->isChecked()};
   conditions.categories[1] = {ToCp932(chkSelCtgr2->text()), chkSelCtgr2->isChecked()};
@@ -391,7 +399,7 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase) const {
   }
   conditions.outputPath = NativePath(FSaveFileName);
   conditions.siteBase = siteBase;
-  conditions.tempFilePath = setup_.appDir + kPageFileName;
+  conditions.tempFilePath = pageFile;
   return conditions;
 }
 
@@ -432,6 +440,9 @@ void TFrmMain::btnActionClick() {
     }
   }
 
+  const std::optional<std::string> pageFile = PreparePageFile();
+  if (!pageFile) return;
+
   JoinRetiredWorker();
   RunResult = 0;
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -444,8 +455,9 @@ void TFrmMain::btnActionClick() {
   lblStatus->repaint();
 
   // From here until its end notice the run counts as running (RunActive).
-  FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase), static_cast<HarvestHost&>(*this),
-                                        flags_, services_.fetcher, services_.pause);
+  FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase, *pageFile),
+                                        static_cast<HarvestHost&>(*this), flags_, services_.fetcher,
+                                        services_.pause);
   FWorker->Start();
 }
 
@@ -453,6 +465,7 @@ void TFrmMain::btnCancelClick(TMyThread* sender) {
   if (sender != nullptr) {
     // The end notice: NotifyFinished has retired the worker, so the run counts as over.
     outputFailure_ = sender->outputFailure();
+    runFolder_.reset();  // the worker removed the page file before its notice
     if (RunResult == 0) {
       const int harvest = flags_.FHarvestResult;
       if (harvest == 9) {
@@ -497,10 +510,8 @@ void TFrmMain::FinishRun(unsigned code) {
   RestoreCursor();
   // Told once, in place of the outcome: a close confirmed after the run ended comes here again.
   if (const std::optional<OutputFailure> failure = std::exchange(outputFailure_, std::nullopt)) {
-    // The output file or the page file beside the program: the path tells which.
-    ShowError(QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
-                  .arg(QFile::decodeName(failure->path.c_str()),
-                       QString::fromStdString(failure->reason)));
+    // The output file or the page file: the path tells which.
+    ShowWriteFailure(failure->path, failure->reason);
   } else {
     TellOutcome(code);
   }

@@ -9,7 +9,9 @@
 
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
+#include "platform/file_places.h"
 #include "platform/os_version.h"
+#include "platform/private_temp_dir.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -27,7 +29,7 @@ class UserShell;
 
 // Where the window keeps its files and what it learns of the system.
 struct FrmMainSetup {
-  std::string appDir;  // the folder of the settings file and the page file, ending in "/"
+  FilePlaces places;  // of the settings file and the page file
   OsVersion osVersion;
 };
 
@@ -65,7 +67,6 @@ class TFrmMain : public QWidget, private HarvestHost {
   void UpdateStatus(const std::string& statusLine) override;
   void NotifyFinished(TMyThread& sender) override;
 
-  std::string settingsPath() const;
   void BuildControls();
   void FormCreate();
   void LoadSettings();
@@ -91,11 +92,13 @@ class TFrmMain : public QWidget, private HarvestHost {
   void TellOutcome(unsigned code);  // the closing message of a run whose files were written
   bool RunActive() const { return FWorker != nullptr; }
   std::optional<std::string> SiteBase();
-  RunConditions TakeConditions(const std::string& siteBase) const;
+  std::optional<std::string> PreparePageFile();
+  RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile) const;
   void SetStatusText(const QString& text);
   void RestoreCursor();
   void JoinRetiredWorker();
   void ShowError(const QString& text);
+  void ShowWriteFailure(const std::string& path, const std::string& reason);
 
   QLabel* lblStatus = nullptr;
   QPushButton* btnAction = nullptr;
@@ -119,6 +122,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   int RunResult = 0;
   std::optional<OutputFailure> outputFailure_;  // of the run that just ended
   std::unique_ptr<TMyThread> retiredWorker_;    // past its end notice, to be joined
+  std::optional<PrivateTempDir> runFolder_;     // the page file's folder of a per-user run
   bool tearingDown_ = false;                    // the destructor waits for a running worker
 };
 

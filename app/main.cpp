@@ -8,7 +8,7 @@
 #include "app/ui_setup.h"
 #include "common/page_fetcher.h"
 #include "harvest/termination.h"
-#include "platform/files.h"
+#include "platform/file_places.h"
 #include "platform/gui/qt_user_shell.h"
 #include "platform/instance_lock.h"
 #include "platform/os_version.h"
@@ -31,7 +31,8 @@ int main(int argc, char* argv[]) {
     CurlPageFetcher fetcher;
     InterruptiblePause pause;
     DesktopTaskbarButton taskbar;
-    TFrmMain window({shell, fetcher, pause, taskbar}, {ExecutableDir(), QueryOsVersion()});
+    TFrmMain window({shell, fetcher, pause, taskbar},
+                    {DecideFilePlaces(GatherPlaceFacts(QUELMO_INSTALL_BINDIR)), QueryOsVersion()});
     QObject::connect(&window, &TFrmMain::applicationEndRequested, &app, &QApplication::quit);
     window.show();
     QApplication::exec();
