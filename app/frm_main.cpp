@@ -14,6 +14,9 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QThread>
+#include <cstdio>
+#include <exception>
+#include <system_error>
 #include <utility>
 
 #include "app/csv_file_name.h"
@@ -172,15 +175,16 @@ void TFrmMain::BuildControls() {
 
   // A tick changed by code runs the box's reaction as a click would (toggled); a reaction is
   // detached for one change by blocking the box's signals.
-  connect(chkCtgrAll, &QCheckBox::toggled, this, [this] { chkCtgrAllClick(); });
-  connect(chkSelCtgr1, &QCheckBox::toggled, this, [this] { chkSelCtgrClick(); });
-  connect(chkSelCtgr2, &QCheckBox::toggled, this, [this] { chkSelCtgrClick(); });
-  connect(chkArea, &QCheckBox::toggled, this, [this] { chkAreaClick(); });
+  connect(chkCtgrAll, &QCheckBox::toggled, this, [this] { React([this] { chkCtgrAllClick(); }); });
+  connect(chkSelCtgr1, &QCheckBox::toggled, this, [this] { React([this] { chkSelCtgrClick(); }); });
+  connect(chkSelCtgr2, &QCheckBox::toggled, this, [this] { React([this] { chkSelCtgrClick(); }); });
+  connect(chkArea, &QCheckBox::toggled, this, [this] { React([this] { chkAreaClick(); }); });
   // Rows ticked by code block the list's signals, so this sees only the user's toggles.
-  connect(lstArea, &QListWidget::itemChanged, this, [this] { lstAreaClickCheck(); });
-  connect(btnAction, &QPushButton::clicked, this, [this] { btnActionClick(); });
-  connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  connect(lstArea, &QListWidget::itemChanged, this,
+          [this] { React([this] { lstAreaClickCheck(); }); });
+  connect(btnAction, &QPushButton::clicked, this, [this] { React([this] { btnActionClick(); }); });
+  connect(btnClear, &QPushButton::clicked, this, [this] { React([this] { btnClearClick(); }); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { React([this] { btnCancelClick(); }); });
 }
 
 void TFrmMain::FormCreate() {
@@ -195,18 +199,71 @@ void TFrmMain::showEvent(QShowEvent* event) {
 
 void TFrmMain::customEvent(QEvent* event) {
   if (event->type() == kLoadSettingsEvent) {
-    LoadSettings();
+    React([this] { LoadSettings(); });
+    settingsLoaded_ = true;
     return;
   }
   QWidget::customEvent(event);
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-  if (FormCloseQuery()) {
+  bool mayClose = false;
+  React([this, &mayClose] { mayClose = FormCloseQuery(); });
+  if (mayClose) {
     event->accept();
   } else {
     event->ignore();
   }
+}
+
+// Qt cannot carry an exception through its event loop: each reaction catches its own, shows it
+// as the program's errors are shown, and the window goes on.
+void TFrmMain::React(const std::function<void()>& reaction) {
+  try {
+    reaction();
+  } catch (const std::exception& e) {
+    ShowFault(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    ShowFault({});
+  }
+}
+
+void TFrmMain::ShowFault(const QString& text) {
+  Ask({text, QString::fromUtf8(kApplicationTitle), MessageButtons::Ok, MessageIcon::Critical,
+       MessageAnswer::Ok});
+}
+
+MessageAnswer TFrmMain::Ask(const MessageRequest& request) {
+  if (!endingOnSignal_) return services_.shell.ShowMessage(this, request);
+  // The session is ending: nobody is there to answer, and a box would hold up the end.
+  std::fprintf(stderr, "%s\n", request.text.toLocal8Bit().constData());
+  return request.defaultButton;
+}
+
+void TFrmMain::CloseOnSignal() {
+  if (ending_) return;
+  endingOnSignal_ = true;
+  if (RunActive()) {
+    // As a confirmed close during a run: the program ends at the worker's end notice.
+    if (RunResult != 6) {
+      RunResult = 6;
+      FWorker->Terminate();
+    }
+  } else {
+    EndProgram();
+  }
+  // A box or dialog open now answers as if the user had pressed Escape, once control returns to
+  // it; the reaction that opened it then runs to its end.
+  services_.shell.CloseOpenDialogs();
+}
+
+void TFrmMain::EndProgram() {
+  if (ending_) return;
+  ending_ = true;
+  btnCancel->setEnabled(false);
+  // Before the settings were loaded they cannot have changed: the file stays as it is.
+  if (settingsLoaded_) SaveSettings();
+  emit applicationEndRequested();
 }
 
 // ---- Settings ----
@@ -245,22 +302,23 @@ void TFrmMain::SaveSettings() {
   for (int row = 0; row < lstArea->count(); ++row) settings.rows.push_back(RowTicked(row));
   if (const std::optional<SettingsWriteFailure> failure =
           SaveSearchSettings(settings, setup_.places)) {
-    services_.shell.ShowMessage(
-        this, {QStringLiteral("%1 に書き込めません").arg(QFile::decodeName(failure->path.c_str())),
-               QString::fromUtf8(kApplicationTitle), MessageButtons::Ok, MessageIcon::Critical,
-               MessageAnswer::Ok});
+    ShowFault(QStringLiteral("%1 に書き込めません").arg(QFile::decodeName(failure->path.c_str())));
   }
 }
 
 bool TFrmMain::FormCloseQuery() {
+  // The program is ending and has saved the settings: the application closing its windows on
+  // the way out must not save them again.
+  if (ending_) return true;
   if (!btnCancel->isEnabled()) {
+    ending_ = true;
     // The window closes even when the settings could not be written: the user was told.
     SaveSettings();
     return true;
   }
-  const MessageAnswer answer = services_.shell.ShowMessage(
-      this, {QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
-             MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
+  const MessageAnswer answer =
+      Ask({QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
+           MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
   if (answer == MessageAnswer::Yes && RunResult != 6) {
     RunResult = 5;
     btnCancelClick();
@@ -329,8 +387,7 @@ void TFrmMain::lstAreaClickCheck() {
 }
 
 void TFrmMain::btnClearClick() {
-  const MessageAnswer answer = services_.shell.ShowMessage(
-      this,
+  const MessageAnswer answer = Ask(
       {QStringLiteral("設定した条件を初期化します。\nよろしいですか？"), QStringLiteral("変更確認"),
        MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
   if (answer != MessageAnswer::Yes) return;
@@ -352,8 +409,7 @@ void TFrmMain::SetPanelEnabled(bool enabled) {
 // ---- Running a harvest ----
 
 void TFrmMain::ShowError(const QString& text) {
-  services_.shell.ShowMessage(
-      this, {text, kErrorCaption, MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
+  Ask({text, kErrorCaption, MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
 }
 
 void TFrmMain::ShowWriteFailure(const std::string& path, const std::string& reason) {
@@ -427,10 +483,10 @@ void TFrmMain::btnActionClick() {
   if (FileExists(outputPath)) {
     // The dialog asked about the name as chosen, not about the one with ".csv" appended.
     if (FSaveFileName != *chosen) {
-      const MessageAnswer answer = services_.shell.ShowMessage(
-          this, {QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
-                 QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
-                 MessageAnswer::No});
+      const MessageAnswer answer =
+          Ask({QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
+               QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
+               MessageAnswer::No});
       if (answer != MessageAnswer::Yes) return;
     }
     if (!DeleteFileAt(outputPath)) {
@@ -458,7 +514,17 @@ void TFrmMain::btnActionClick() {
   FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase, *pageFile),
                                         static_cast<HarvestHost&>(*this), flags_, services_.fetcher,
                                         services_.pause);
-  FWorker->Start();
+  try {
+    FWorker->Start();
+  } catch (const std::system_error& e) {
+    // No thread (the system's limit reached): nothing ran, so the window simply goes back.
+    FWorker.reset();
+    runFolder_.reset();
+    RestoreCursor();
+    ReturnToIdle();
+    ShowError(QStringLiteral("取得処理を開始できませんでした。\n%1")
+                  .arg(QString::fromLocal8Bit(e.what())));
+  }
 }
 
 void TFrmMain::btnCancelClick(TMyThread* sender) {
@@ -489,10 +555,9 @@ void TFrmMain::btnCancelClick(TMyThread* sender) {
       return;
     case 0: {
       if (!RunActive()) return;
-      const MessageAnswer answer = services_.shell.ShowMessage(
-          this,
-          {QStringLiteral("取得処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
-           MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
+      const MessageAnswer answer = Ask({QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                                        QStringLiteral("中断確認"), MessageButtons::YesNo,
+                                        MessageIcon::Question, MessageAnswer::Yes});
       // The run may have ended, or a close been confirmed, while the question was open (no new
       // run can have started: the question blocks the window).
       if (answer == MessageAnswer::Yes && RunActive() && RunResult == 0) {
@@ -517,11 +582,13 @@ void TFrmMain::FinishRun(unsigned code) {
   }
   if (code == 5 || code == 6) {
     // The user closed the window during the run: no return to idle.
-    btnCancel->setEnabled(false);
-    SaveSettings();
-    emit applicationEndRequested();
+    EndProgram();
     return;
   }
+  ReturnToIdle();
+}
+
+void TFrmMain::ReturnToIdle() {
   if (FTaskbarReady) services_.taskbar.SetProgressState(tbpsNone);
   SetStatusText({});
   prgBar->setValue(0);
@@ -536,10 +603,9 @@ void TFrmMain::TellOutcome(unsigned code) {
     case 0:
       services_.shell.Beep();
       services_.shell.Flash(this);
-      if (services_.shell.ShowMessage(
-              this, {QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"),
-                     QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
-                     MessageAnswer::No}) == MessageAnswer::Yes) {
+      if (Ask({QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"),
+               QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
+               MessageAnswer::No}) == MessageAnswer::Yes) {
         if (FileExists(NativePath(FSaveFileName))) {
           services_.shell.OpenFile(FSaveFileName);
         } else {
@@ -548,9 +614,8 @@ void TFrmMain::TellOutcome(unsigned code) {
       }
       return;
     case 1:
-      services_.shell.ShowMessage(
-          this, {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
-                 MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
+      Ask({QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
+           MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
       return;
     case 9:
       ShowError(
@@ -580,11 +645,11 @@ void TFrmMain::JoinRetiredWorker() { retiredWorker_.reset(); }
 
 void TFrmMain::Synchronize(const std::function<void()>& step) {
   if (QThread::currentThread() == thread()) {
-    step();
+    React(step);
     return;
   }
   QMetaObject::invokeMethod(
-      this, [&step] { step(); }, Qt::BlockingQueuedConnection);
+      this, [this, &step] { React(step); }, Qt::BlockingQueuedConnection);
 }
 
 void TFrmMain::InitProgress(int totalSteps) {

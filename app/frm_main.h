@@ -10,6 +10,7 @@
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
 #include "platform/file_places.h"
+#include "platform/gui/user_shell.h"
 #include "platform/os_version.h"
 #include "platform/private_temp_dir.h"
 
@@ -25,7 +26,6 @@ namespace quelmo {
 class PageFetcher;
 class Pause;
 class TaskbarButton;
-class UserShell;
 
 // Where the window keeps its files and what it learns of the system.
 struct FrmMainSetup {
@@ -50,6 +50,11 @@ class TFrmMain : public QWidget, private HarvestHost {
 
   bool taskbarReady() const { return FTaskbarReady; }
 
+  // The session is ending (a stop signal): close as a confirmed close does, without asking. A
+  // run stops and keeps its rows, the settings are saved once, and applicationEndRequested
+  // follows (at the run's end notice when one is under way).
+  void CloseOnSignal();
+
  signals:
   // The user closed the window during a run and the run has now ended: the program should end.
   void applicationEndRequested();
@@ -72,6 +77,11 @@ class TFrmMain : public QWidget, private HarvestHost {
   void LoadSettings();
   void SaveSettings();  // tells the user when the file cannot be written
   bool FormCloseQuery();
+  void EndProgram();  // saves the settings and asks the program to end; once
+
+  void React(const std::function<void()>& reaction);
+  MessageAnswer Ask(const MessageRequest& request);
+  void ShowFault(const QString& text);  // an error of the program itself, captioned with its title
 
   // The conditions panel.
   void chkCtgrAllClick();
@@ -89,6 +99,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void btnActionClick();
   void btnCancelClick(TMyThread* sender = nullptr);  // sender: the worker at its end notice
   void FinishRun(unsigned code);
+  void ReturnToIdle();
   void TellOutcome(unsigned code);  // the closing message of a run whose files were written
   bool RunActive() const { return FWorker != nullptr; }
   std::optional<std::string> SiteBase();
@@ -124,6 +135,9 @@ class TFrmMain : public QWidget, private HarvestHost {
   std::unique_ptr<TMyThread> retiredWorker_;    // past its end notice, to be joined
   std::optional<PrivateTempDir> runFolder_;     // the page file's folder of a per-user run
   bool tearingDown_ = false;                    // the destructor waits for a running worker
+  bool settingsLoaded_ = false;
+  bool ending_ = false;          // the settings are saved and the program is ending
+  bool endingOnSignal_ = false;  // nobody is there to answer a box
 };
 
 }  // namespace quelmo
