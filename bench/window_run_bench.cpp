@@ -25,7 +25,7 @@
 #include "app/taskbar_button.h"
 #include "app/ui_setup.h"
 #include "common/page_fetcher.h"
-#include "harvest/termination.h"
+#include "harvest/pause.h"
 #include "platform/gui/scripted_user_shell.h"
 
 namespace {
@@ -45,15 +45,16 @@ class NoTaskbar : public TaskbarButton {
 
 class NoPause : public Pause {
  public:
-  void Wait(std::chrono::milliseconds, TerminationSignal&) override {}
+  void Wait(std::chrono::milliseconds, StopSignal&) override {}
 };
 
 // The real fetcher, telling when the page at a chosen path is asked for.
 class WatchedFetcher : public PageFetcher {
  public:
-  FetchOutcome Fetch(const std::string& url, const std::string& destPath) override {
+  FetchOutcome Fetch(const std::string& url, const std::string& destPath,
+                     StopSignal& stop) override {
     if (!watchedPath.empty() && url.ends_with(watchedPath)) watchedAsked = true;
-    return real_.Fetch(url, destPath);
+    return real_.Fetch(url, destPath, stop);
   }
   std::string watchedPath;
   std::atomic<bool> watchedAsked{false};
@@ -98,7 +99,8 @@ void WriteSettings(const std::string& appDir, const std::string& site, bool both
 
 struct Window {
   Window(const std::string& appDir, WatchedFetcher& fetcher)
-      : frm({shell, fetcher, pause, taskbar}, {appDir, OsVersion{6, 2}}) {
+      : frm({shell, fetcher, pause, taskbar},
+            {DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), OsVersion{6, 2}}) {
     frm.show();
     QCoreApplication::processEvents();
   }

@@ -359,6 +359,31 @@ class RunControlTest : public QObject {
     QVERIFY(rig_->button("btnAction")->isEnabled());
   }
 
+  // An installed copy reads its pages in a folder of the run's own, private, gone at its end.
+  void perUser_pageFileInAPrivateFolderOfTheRun() {
+    rig_ = std::make_unique<WindowRig>();
+    const QString runtime = rig_->path(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    rig_->places = DecideFilePlaces({.exeDir = rig_->appDir(),
+                                     .exeDirWritable = false,
+                                     .configHome = rig_->appDir() + "config/",
+                                     .runtimeDir = runtime.toStdString() + "/"});
+    rig_->Open();
+    rig_->chooseTokyoListing();
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
+    const QStringList folders = QDir(runtime).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(folders.size(), 1);
+    QVERIFY(folders[0].startsWith(QStringLiteral("quelmo-")));
+    struct stat folder {};
+    QCOMPARE(::stat(QDir(runtime).filePath(folders[0]).toLocal8Bit().constData(), &folder), 0);
+    QCOMPARE(folder.st_mode & 0777, 0700u);
+    rig_->site.Release();
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({kCompletion}));
+    QVERIFY(QDir(runtime).isEmpty());
+    QVERIFY(!QFile::exists(rig_->path(QStringLiteral("tmp.dat"))));
+  }
+
   void cancelAnsweredNo_runGoesOn() {
     rig_->chooseTokyoListing();
     QVERIFY(rig_->startHeldAt(ShopUrl(102)));

@@ -88,6 +88,9 @@ class WindowRig {
   FakeSite site{kSite, FakeSite::Unserved::kNotFound};
   NoPause pause;
   RecordingTaskbar taskbar;
+  // Where the window keeps its files: portable, in the temporary program folder, unless a test
+  // changes it before Open.
+  FilePlaces places;
 
  private:
   QTemporaryDir dir_;
