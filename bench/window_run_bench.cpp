@@ -118,7 +118,8 @@ void WriteSettings(const std::string& appDir, const std::string& site, bool both
 
 struct Window {
   Window(const std::string& appDir, WatchedFetcher& fetcher)
-      : frm({shell, fetcher, pause, taskbar}, {appDir, OsVersion{6, 2}}) {
+      : frm({shell, fetcher, pause, taskbar},
+            {DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), OsVersion{6, 2}}) {
     frm.show();
     QCoreApplication::processEvents();
   }

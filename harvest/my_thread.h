@@ -11,7 +11,9 @@
 //   thread will be busy joining.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,7 @@ class TMyThread {
   void VisitListing(size_t category, size_t prefecture);
   void WalkListing(const std::string& address);
   void ExtractShopDetail(const std::string& path);
+  std::optional<std::string> ShopDetailPath(std::string_view line) const;
 
   void InitProgress();
   void StepProgress();
