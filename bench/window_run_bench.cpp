@@ -26,6 +26,7 @@
 #include "app/ui_setup.h"
 #include "common/page_fetcher.h"
 #include "harvest/pause.h"
+#include "platform/file_places.h"
 #include "platform/gui/scripted_user_shell.h"
 
 namespace {
