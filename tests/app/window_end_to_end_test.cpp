@@ -13,6 +13,7 @@
 #include "platform/file_places.h"
 #include "tests/app/window_rig.h"
 #include "tests/support/demo_site_rows.h"
+#include "tests/support/test_text.h"
 #include "tools/demo_site/demo_site.h"
 
 namespace quelmo::test {
@@ -54,10 +55,7 @@ class DemoWindow {
 
   TFrmMain& window() { return *window_; }
   QString csvPath() const { return dir_.filePath(QStringLiteral("out.csv")); }
-  std::string csv() const {
-    std::ifstream in(csvPath().toStdString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string csv() const { return ReadFile(csvPath().toStdString()); }
   QPushButton* button(const char* name) {
     return window_->findChild<QPushButton*>(QString::fromLatin1(name));
   }

@@ -18,6 +18,7 @@
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/raw_socket_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_text.h"
 #include "tools/demo_site/demo_site.h"
 
 namespace quelmo::test {
@@ -30,20 +31,6 @@ constexpr auto kRunTimeout = 60s;
 
 // The header row the file starts with; its exact bytes are checked in the small run.
 const std::string kCsvHeader = CsvHeaderLine() + "\r\n";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 class HarvestCliTest : public ::testing::Test {
  protected:

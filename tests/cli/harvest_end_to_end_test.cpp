@@ -2,9 +2,7 @@
 // clean and under faults, checked against what the site's generator made and what the site
 // recorded, never against the engine's own output.
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +10,7 @@
 #include "tests/cli/child_process.h"
 #include "tests/support/demo_site_rows.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_text.h"
 #include "tools/demo_site/demo_site.h"
 
 namespace quelmo::test {
@@ -21,13 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr int kShopsPerListing = 500;  // four listings: 2,000 shops
 constexpr auto kRunTimeout = 300s;     // a sanitizer build on a busy machine
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> CsvLines(const std::string& file) {
   std::vector<std::string> lines;
@@ -52,13 +44,6 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
     return std::to_string(got.size()) + " lines, want " + std::to_string(want.size());
   }
   return "";
-}
-
-std::vector<std::string> TextLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // The value of key in a flat JSON line without escapes inside its strings: "text" or 12.
@@ -148,7 +133,7 @@ TEST_F(HarvestEndToEndTest, RunUnderFaultsKeepsEveryWholePageAndReportsEveryOthe
   std::map<std::string, std::string> lastFault;
   std::map<std::string, bool> servedWhole;
   std::map<std::string, int> faultsMet;
-  for (const std::string& line : TextLines(settings.recordPath)) {
+  for (const std::string& line : ReadLines(settings.recordPath)) {
     const std::string path = JsonValue(line, "path");
     lastFault[path] = JsonValue(line, "fault");
     servedWhole[path] = JsonValue(line, "status") == "200" && JsonValue(line, "whole") == "true";
@@ -185,7 +170,7 @@ TEST_F(HarvestEndToEndTest, RunUnderFaultsKeepsEveryWholePageAndReportsEveryOthe
   EXPECT_EQ(FirstDifference(ReadFile(dir_.File("out.csv")), expected), "");
 
   std::map<std::string, std::string> reported;
-  for (const std::string& line : TextLines(dir_.File("report.jsonl"))) {
+  for (const std::string& line : ReadLines(dir_.File("report.jsonl"))) {
     reported[JsonValue(line, "address")] = JsonValue(line, "outcome");
   }
   EXPECT_EQ(reported.size(), lastFault.size());

@@ -2,6 +2,7 @@
 
 #include "harvest/csv_format.h"
 #include "platform/codepage.h"
+#include "tests/support/test_text.h"
 
 namespace quelmo::test {
 namespace {
@@ -9,19 +10,12 @@ namespace {
 using demo::DemoShop;
 using demo::ShopLayout;
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // Fields in UTF-8, quoted and joined as the CSV writes them, then in code page 932.
 std::string CsvRow(const std::vector<std::string>& fields) {
   std::string row;
   for (const std::string& field : fields) {
     if (!row.empty()) row += ",";
-    row += "\"" + Replace(field, "\"", "\"\"") + "\"";
+    row += "\"" + ReplaceAll(field, "\"", "\"\"") + "\"";
   }
   return Utf8ToCp932(row);
 }
@@ -33,7 +27,7 @@ std::string DemoShopRow(const DemoShop& shop, const std::string& base) {
   const std::string walk = std::to_string(shop.walkMinutes);
   // The pages write the features' quotes as "&quot;", which the CSV decodes to a full-width
   // closing quote; the decorated page adds "&hellip;".
-  std::string features = Replace(shop.features, "\"", "”");
+  std::string features = ReplaceAll(shop.features, "\"", "”");
   std::string access;
   std::string hours;
   switch (shop.layout) {

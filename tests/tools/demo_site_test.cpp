@@ -3,7 +3,6 @@
 #include "tools/demo_site/demo_site.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_text.h"
 #include "tools/demo_site/demo_pages.h"
 
 namespace quelmo::test {
@@ -55,13 +55,6 @@ Answer Get(const std::string& url) {
   Answer answer = Get(easy, url);
   curl_easy_cleanup(easy);
   return answer;
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 std::string ShopPath(int id) { return "/sekkotsu-seitai/shop/" + std::to_string(id) + "/"; }
