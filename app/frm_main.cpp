@@ -67,6 +67,24 @@ std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+QString WriteFailureText(const std::string& path, const std::string& reason) {
+  return QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
+      .arg(QFile::decodeName(path.c_str()), QString::fromStdString(reason));
+}
+
+// What stopped a run early, or nothing when it ran its course (or was cancelled).
+std::optional<QString> EndFailureText(const RunEnd& end) {
+  if (end.fileFailure) {
+    // The output file or the page file: the path tells which.
+    return WriteFailureText(end.fileFailure->path, end.fileFailure->reason);
+  }
+  if (end.unexpectedError) {
+    return QStringLiteral("予期しないエラーで取得を中止しました。\n%1")
+        .arg(QString::fromStdString(*end.unexpectedError));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TFrmMain::TFrmMain(FrmMainServices services, FrmMainSetup setup, QWidget* parent)
@@ -413,8 +431,7 @@ void TFrmMain::ShowError(const QString& text) {
 }
 
 void TFrmMain::ShowWriteFailure(const std::string& path, const std::string& reason) {
-  ShowError(QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
-                .arg(QFile::decodeName(path.c_str()), QString::fromStdString(reason)));
+  ShowError(WriteFailureText(path, reason));
 }
 
 std::optional<std::string> TFrmMain::SiteBase() {
@@ -512,7 +529,7 @@ void TFrmMain::btnActionClick() {
 
   // From here until its end notice the run counts as running (RunActive).
   FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase, *pageFile),
-                                        static_cast<HarvestHost&>(*this), flags_, services_.fetcher,
+                                        static_cast<HarvestHost&>(*this), services_.fetcher,
                                         services_.pause);
   try {
     FWorker->Start();
@@ -527,17 +544,22 @@ void TFrmMain::btnActionClick() {
   }
 }
 
-void TFrmMain::btnCancelClick(TMyThread* sender) {
-  if (sender != nullptr) {
+void TFrmMain::btnCancelClick(const RunEnd* end) {
+  if (end != nullptr) {
     // The end notice: NotifyFinished has retired the worker, so the run counts as over.
-    outputFailure_ = sender->outputFailure();
+    endFailure_ = EndFailureText(*end);
+    failedPages_ = end->failedPages.size();
     runFolder_.reset();  // the worker removed the page file before its notice
     if (RunResult == 0) {
-      const int harvest = flags_.FHarvestResult;
-      if (harvest == 9) {
-        RunResult = 9;
-      } else if (harvest == 0) {
-        RunResult = 1;
+      switch (end->result) {
+        case HarvestResult::kSiteUnreachable:
+          RunResult = 9;
+          break;
+        case HarvestResult::kNothingFound:
+          RunResult = 1;
+          break;
+        case HarvestResult::kRowsWritten:
+          break;
       }
     }
     FinishRun(static_cast<unsigned>(RunResult));
@@ -574,9 +596,8 @@ void TFrmMain::btnCancelClick(TMyThread* sender) {
 void TFrmMain::FinishRun(unsigned code) {
   RestoreCursor();
   // Told once, in place of the outcome: a close confirmed after the run ended comes here again.
-  if (const std::optional<OutputFailure> failure = std::exchange(outputFailure_, std::nullopt)) {
-    // The output file or the page file: the path tells which.
-    ShowWriteFailure(failure->path, failure->reason);
+  if (const std::optional<QString> failure = std::exchange(endFailure_, std::nullopt)) {
+    ShowError(*failure);
   } else {
     TellOutcome(code);
   }
@@ -600,11 +621,14 @@ void TFrmMain::ReturnToIdle() {
 
 void TFrmMain::TellOutcome(unsigned code) {
   switch (code) {
-    case 0:
+    case 0: {
       services_.shell.Beep();
       services_.shell.Flash(this);
-      if (Ask({QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"),
-               QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
+      QString text = QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？");
+      if (failedPages_ > 0) {
+        text += QStringLiteral("\n取得できなかったページが %1 件あります。").arg(failedPages_);
+      }
+      if (Ask({text, QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
                MessageAnswer::No}) == MessageAnswer::Yes) {
         if (FileExists(NativePath(FSaveFileName))) {
           services_.shell.OpenFile(FSaveFileName);
@@ -613,6 +637,7 @@ void TFrmMain::TellOutcome(unsigned code) {
         }
       }
       return;
+    }
     case 1:
       Ask({QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
            MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
@@ -672,13 +697,13 @@ void TFrmMain::UpdateStatus(const std::string& statusLine) {
   SetStatusText(FromCp932(statusLine));
 }
 
-void TFrmMain::NotifyFinished(TMyThread& sender) {
+void TFrmMain::NotifyFinished(const RunEnd& end) {
   // The sender is FWorker: a run starts only once the previous one has passed this point.
   // Past its end notice the run is over. The worker waits until this returns, so it is joined
   // only afterwards: on the next turn of the event loop, or by the destructor.
   retiredWorker_ = std::move(FWorker);
   if (tearingDown_) return;
-  btnCancelClick(&sender);
+  btnCancelClick(&end);
   QMetaObject::invokeMethod(this, &TFrmMain::JoinRetiredWorker, Qt::QueuedConnection);
 }
 

@@ -9,7 +9,7 @@
 #include "app/ui_setup.h"
 #include "common/page_fetcher.h"
 #include "desktop/session_end_signals.h"
-#include "harvest/termination.h"
+#include "harvest/pause.h"
 #include "platform/file_places.h"
 #include "platform/gui/qt_user_shell.h"
 #include "platform/instance_lock.h"

@@ -79,7 +79,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(eq + 1);
     }
     if (name != "--out" && name != "--category" && name != "--pref" && name != "--site" &&
-        name != "--pause-ms") {
+        name != "--pause-ms" && name != "--report") {
       return UsageError("不明なオプションです: " + name);
     }
     if (!value) {
@@ -111,6 +111,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       options.siteBase = *base;
       haveSite = true;
+    } else if (name == "--report") {
+      if (!options.reportPath.empty()) return UsageError("--report は1回だけ指定できます。");
+      if (value->empty()) return UsageError("--report には値が必要です。");
+      options.reportPath = *value;
     } else {
       if (havePause) return UsageError("--pause-ms は1回だけ指定できます。");
       const auto ms = ParseDecimal(*value);
@@ -138,7 +142,7 @@ const std::string& UsageText() {
   static const std::string text =
       "使い方: quelmo-harvest --out FILE --category N [--category N] --pref "
       "CODES\n"
-      "                      [--site URL] [--pause-ms MS]\n"
+      "                      [--site URL] [--pause-ms MS] [--report FILE]\n"
       "\n"
       "QUELMO の店舗情報を集め、Shift-JIS の CSV ファイルに書き出します。\n"
       "\n"
@@ -153,15 +157,17 @@ const std::string& UsageText() {
       "）\n"
       "  --pause-ms MS  ページを1つ取得するごとの待ち時間（ミリ秒、既定: "
       "1000）\n"
+      "  --report FILE  ページの取得結果を1件1行の JSON で書き出すファイル\n"
       "  -h, --help     この説明を表示します\n"
       "\n"
       "分類は 1、2 "
       "の順に、都道府県はコードの順に、それぞれ1回ずつ取得します。\n"
       "\n"
-      "終了コード: 0 書き出し完了、1 該当なし、2 引数の誤り、3 "
-      "サイトにアクセスできない、\n"
-      "            4 出力ファイル（または一時ファイル）に書き込めない、130 中断（SIGINT / "
-      "SIGTERM）\n";
+      "終了コード: 0 書き出し完了（すべてのページを取得）、1 該当なし、2 引数の誤り、\n"
+      "            3 サイトにアクセスできない、4 "
+      "出力ファイル（または一時ファイル）に書き込めない、\n"
+      "            5 書き出し完了（取得できなかったページあり）、6 予期しないエラー、\n"
+      "            130 中断（SIGINT / SIGTERM）\n";
   return text;
 }
 
@@ -176,6 +182,7 @@ RunConditions BuildRunConditions(const HarvestOptions& options, std::string temp
   conditions.outputPath = options.outputPath;
   conditions.siteBase = options.siteBase;
   conditions.tempFilePath = std::move(tempFilePath);
+  conditions.pauseAfterFetch = options.pause;
   return conditions;
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "harvest/catalog.h"
-#include "harvest/my_thread.h"
 #include "harvest/run_conditions.h"
 
 namespace quelmo {
@@ -18,6 +17,7 @@ struct HarvestOptions {
   std::array<bool, kPrefectureNames.size()> prefectures{};  // index 0 is code 1
   std::string siteBase;                                     // normalized
   std::chrono::milliseconds pause = kPauseAfterFetch;
+  std::string reportPath;  // one JSON line per page fetch; empty for none
 };
 
 struct ParsedCommandLine {

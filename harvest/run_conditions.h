@@ -2,10 +2,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace quelmo {
+
+// The pause after every fetch, so the site sees one request a second at most.
+inline constexpr std::chrono::milliseconds kPauseAfterFetch{1000};
 
 struct CategoryChoice {
   std::string caption;  // code page 932, as the check box shows it
@@ -23,6 +27,7 @@ struct RunConditions {
   std::string outputPath;                     // the CSV file (a native path)
   std::string siteBase;                       // normalized: http(s), no trailing "/"
   std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
+  std::chrono::milliseconds pauseAfterFetch = kPauseAfterFetch;
 };
 
 // Every category and prefecture of the catalog, nothing ticked, texts as the window shows

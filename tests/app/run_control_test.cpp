@@ -284,6 +284,19 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.count(Kind::Open), 0);
   }
 
+  void completionWithFailedPages_saysHowMany() {
+    rig_->chooseTokyoListing();
+    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/101/", {PageOutcome::kServerError, 500});
+    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/102/", {PageOutcome::kNoResponse, 0});
+    rig_->shell.QueueAnswer(MessageAnswer::No);
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    MessageRequest completion = kCompletion;
+    completion.text += QStringLiteral("\n取得できなかったページが 2 件あります。");
+    QCOMPARE(rig_->shell.messages(), Messages({completion}));
+    QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 3);
+  }
+
   void finishedFileGoneBeforeTheAnswer_isReported() {
     rig_->chooseTokyoListing();
     const QString output = rig_->path(QStringLiteral("out.csv"));
@@ -432,6 +445,19 @@ class RunControlTest : public QObject {
     QVERIFY(!rig_->button("btnCancel")->isEnabled());
     rig_->Destroy();  // joins the worker
     QCOMPARE(ended.count(), 1);
+  }
+
+  void closeDuringAFetch_endsWithoutWaitingForIt() {
+    QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
+    rig_->chooseTokyoListing();
+    // A page that would take until the test's end: only the stop ends its fetch.
+    QVERIFY(rig_->startHeldAt(ShopUrl(102), FakeSite::Hold::kUntilReleaseOrStop));
+    rig_->shell.QueueAnswer(MessageAnswer::Yes);
+    QVERIFY(!rig_->window().close());
+    QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }));
+    QVERIFY(rig_->site.Holding() == false);
+    // The shop whose fetch was stopped has no row; the one before it keeps its own.
+    QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 2);
   }
 
   void closeAfterConfirmedCancel_endsTheProgram() {

@@ -92,8 +92,8 @@ void WindowRig::start(const QString& fileName) {
   button("btnAction")->click();
 }
 
-bool WindowRig::startHeldAt(const std::string& url) {
-  site.HoldAt(url);
+bool WindowRig::startHeldAt(const std::string& url, FakeSite::Hold hold) {
+  site.HoldAt(url, hold);
   start(QStringLiteral("out.csv"));
   return waitUntilHeld();
 }

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <utility>
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 namespace quelmo::test {
@@ -24,9 +23,10 @@ void FakeSite::SetUnreachable(bool unreachable) {
   unreachable_ = unreachable;
 }
 
-void FakeSite::HoldAt(const std::string& url) {
+void FakeSite::HoldAt(const std::string& url, Hold hold) {
   const std::lock_guard lock(mutex_);
   holdUrl_ = url;
+  hold_ = hold;
 }
 
 bool FakeSite::Holding() const {
@@ -57,37 +57,74 @@ void FakeSite::ClearVisits() {
   visits_.clear();
 }
 
-FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath) {
+void FakeSite::AnswerOnce(const std::string& path, Answer answer) {
+  const std::lock_guard lock(mutex_);
+  answers_[base_ + path].push_back(std::move(answer));
+}
+
+FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath,
+                             StopSignal& stop) {
   {
     const std::lock_guard lock(mutex_);
     visits_.push_back(url);
   }
   if (onFetch) onFetch(url);
 
+  // Before the lock: a stop's wake-up takes it, and the wake-up goes only after it is let go.
+  const StopSignal::WakeUp wakeUp(stop, [this] {
+    const std::lock_guard lock(mutex_);
+    holdChanged_.notify_all();
+  });
   std::unique_lock lock(mutex_);
+  FetchOutcome outcome;
   if (!holdUrl_.empty() && url == holdUrl_) {
     holdUrl_.clear();
     holding_ = true;
-    holdChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return !holding_; });
+    const bool stopEnds = hold_ == Hold::kUntilReleaseOrStop;
+    holdChanged_.wait_for(lock, std::chrono::seconds(30),
+                          [&] { return !holding_ || (stopEnds && stop.Raised()); });
+    const bool stopped = holding_ && stopEnds && stop.Raised();
     holding_ = false;
+    if (stopped) {
+      outcome.outcome = PageOutcome::kStopped;
+      return outcome;
+    }
   }
   if (unreachable_) {
     ::unlink(destPath.c_str());
-    return {false, 0, CURLE_COULDNT_CONNECT, "Couldn't connect to server"};
+    outcome.reason = "Couldn't connect to server";
+    return outcome;
   }
-  const auto page = pages_.find(url);
-  const bool served = page != pages_.end();
-  if (!served && unserved_ == Unserved::kNoResponse) return {};
-  const std::string body = served ? page->second : std::string();
+  Answer answer;
+  if (auto queued = answers_.find(url); queued != answers_.end() && !queued->second.empty()) {
+    answer = std::move(queued->second.front());
+    queued->second.pop_front();
+  } else if (const auto page = pages_.find(url); page != pages_.end()) {
+    answer.body = page->second;
+  } else if (unserved_ == Unserved::kNoResponse) {
+    // The page file keeps what it held: the worst a fetcher could do, so a worker that reads
+    // it anyway is caught.
+    return outcome;
+  } else {
+    answer = Answer(PageOutcome::kNotFound, 404);
+  }
   lock.unlock();
 
-  const long status = served ? 200 : 404;
+  outcome.outcome = answer.outcome;
+  outcome.status = answer.status;
+  outcome.retryAfter = answer.retryAfter;
+  if (answer.outcome == PageOutcome::kNoResponse || answer.outcome == PageOutcome::kStopped) {
+    return outcome;
+  }
   ::unlink(destPath.c_str());  // a page file that stays is found out by the write below
   std::ofstream file(destPath, std::ios::binary);
-  if (!file.is_open() || !(file << body)) {
-    return {true, status, CURLE_WRITE_ERROR, std::strerror(errno)};  // the system's words
+  if (!file.is_open() || !(file << answer.body)) {
+    outcome.pageFileFailed = true;
+    outcome.reason = std::strerror(errno);  // the system's words
+    return outcome;
   }
-  return {true, status, CURLE_OK, {}};
+  outcome.bodyBytes = answer.body.size();
+  return outcome;
 }
 
 }  // namespace quelmo::test

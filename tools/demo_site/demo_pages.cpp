@@ -87,7 +87,7 @@ std::string Header(const std::string& title, const std::string& bodyClass,
 
 std::string Footer() { return std::string(kPageFooterTemplate); }
 
-DemoPage TopPage() {
+DemoPage TopPage(int shopsPerListing) {
   std::string sections;
   for (int category = 1; category <= 2; ++category) {
     sections += "  <section class=\"area_list\">\n    <h2>" + std::string(CategoryLabel(category)) +
@@ -96,7 +96,8 @@ DemoPage TopPage() {
          ++prefecture) {
       sections += "      <li><a href=\"" + ListingPath(category, prefecture) + "\">" +
                   PrefectureName(prefecture) + "（" +
-                  WithThousands(AnnouncedShopCount(category, prefecture)) + "）</a></li>\n";
+                  WithThousands(AnnouncedShopCount(category, prefecture, shopsPerListing)) +
+                  "）</a></li>\n";
     }
     sections += "    </ul>\n  </section>\n";
   }
@@ -105,11 +106,12 @@ DemoPage TopPage() {
                                        {"footer", Footer()}})};
 }
 
-DemoPage ListingPage(int category, int prefecture) {
+DemoPage ListingPage(int category, int prefecture, int shopsPerListing) {
   const std::string listing = ListingPath(category, prefecture);
   const std::string label(CategoryLabel(category));
   std::string cards;
-  for (int number = 1; number <= LinkedShopCount(category, prefecture); ++number) {
+  const int linked = LinkedShopCount(category, prefecture, shopsPerListing);
+  for (int number = 1; number <= linked; ++number) {
     const DemoShop shop = MakeShop(category, prefecture, number);
     cards += Fill(kListingCardTemplate, {{"id", std::to_string(shop.id)},
                                          {"number", std::to_string(number)},
@@ -119,10 +121,9 @@ DemoPage ListingPage(int category, int prefecture) {
                                          {"reviews", std::to_string(shop.reviews)}});
   }
   if (cards.empty()) cards = kListingEmptyTemplate;
-  const int count = AnnouncedShopCount(category, prefecture);
-  const std::string pager = count > LinkedShopCount(category, prefecture)
-                                ? Fill(kListingPagerTemplate, {{"listing", listing}})
-                                : "";
+  const int count = AnnouncedShopCount(category, prefecture, shopsPerListing);
+  const std::string pager =
+      count > linked ? Fill(kListingPagerTemplate, {{"listing", listing}}) : "";
   const std::string title = PrefectureName(prefecture) + "の" + label;
   return {200, Fill(kListingPageTemplate,
                     {{"header", Header(title, "page_list",
@@ -185,15 +186,16 @@ DemoPage NotFoundPage() {
 
 }  // namespace
 
-DemoPage RenderDemoPage(std::string_view path) {
-  if (path == "/") return TopPage();
+DemoPage RenderDemoPage(std::string_view path, int shopsPerListing) {
+  if (path == "/") return TopPage(shopsPerListing);
   for (int category = 1; category <= 2; ++category) {
     for (int prefecture = 1; prefecture <= static_cast<int>(kPrefectureNames.size());
          ++prefecture) {
-      if (path == ListingPath(category, prefecture)) return ListingPage(category, prefecture);
+      if (path == ListingPath(category, prefecture))
+        return ListingPage(category, prefecture, shopsPerListing);
     }
   }
-  if (const auto shop = FindShop(path)) return ShopPage(*shop);
+  if (const auto shop = FindShop(path, shopsPerListing)) return ShopPage(*shop);
   return NotFoundPage();
 }
 

@@ -13,6 +13,7 @@ struct DemoPage {
 
 // The page at path (without a query): the top page "/", a listing
 // "<category root>/list/reg_<code>/", a shop "<category root>/shop/<id>/", or a 404 page.
-DemoPage RenderDemoPage(std::string_view path);
+// shopsPerListing: the site's setting (demo_shops.h).
+DemoPage RenderDemoPage(std::string_view path, int shopsPerListing);
 
 }  // namespace quelmo::demo
