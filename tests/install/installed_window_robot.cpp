@@ -1,13 +1,15 @@
 // A user for the installed window, preloaded into the unmodified program (LD_PRELOAD) by the
 // install test: ticks 接骨・鍼灸院 and 青森県, starts a run into $QUELMO_ROBOT_OUT, notes in
 // $QUELMO_ROBOT_REPORT where the page file lives while the run goes on, answers the completion
-// question No and closes the window.
+// question No and closes the window. With $QUELMO_ROBOT_SCREENSHOT set, it also saves a
+// picture of the window there once the status line counts shops (the README's demo picture).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -46,6 +48,14 @@ void NotePageFolders() {
                .arg(folder.st_mode & 0777, 3, 8, QLatin1Char('0'))
                .arg(QFile::exists(runtime.filePath(name) + QStringLiteral("/tmp.dat"))));
   }
+}
+
+void TakeScreenshot(QWidget& window) {
+  static bool taken = false;
+  const QString path = qEnvironmentVariable("QUELMO_ROBOT_SCREENSHOT");
+  const auto* status = window.findChild<QLabel*>(QStringLiteral("lblStatus"));
+  if (taken || path.isEmpty() || !status->text().contains(QStringLiteral("件 取得中"))) return;
+  taken = window.grab().save(path);
 }
 
 void Act(Step& step) {
@@ -97,6 +107,7 @@ void Act(Step& step) {
     case Step::kRunning:
       if (cancel->isEnabled()) {
         NotePageFolders();
+        TakeScreenshot(*window);
       } else {
         step = Step::kClose;
       }
