@@ -21,12 +21,12 @@
 #include <fstream>
 #include <string>
 
+#include "app/application_setup.h"
 #include "app/frm_main.h"
-#include "app/taskbar_button.h"
-#include "app/ui_setup.h"
 #include "common/page_fetcher.h"
+#include "desktop/taskbar_button.h"
 #include "harvest/pause.h"
-#include "platform/gui/scripted_user_shell.h"
+#include "tests/support/scripted_user_shell.h"
 
 namespace {
 
