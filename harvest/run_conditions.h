@@ -17,12 +17,19 @@ struct PrefectureChoice {
   bool ticked = false;
 };
 
+// The output file's encoding: code page 932 as the window has always written it, or UTF-8 with
+// a byte-order mark, which keeps every character of the page.
+enum class CsvEncoding { kCp932, kUtf8 };
+
 struct RunConditions {
   std::array<CategoryChoice, 2> categories;
   std::vector<PrefectureChoice> prefectures;  // row i is prefecture code i + 1
   std::string outputPath;                     // the CSV file (a native path)
   std::string siteBase;                       // normalized: http(s), no trailing "/"
   std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
+  bool allPages = false;     // follow each listing's next-page links, not just its first page
+  bool resume = false;       // keep the rows outputPath already holds and go on after them
+  CsvEncoding encoding = CsvEncoding::kCp932;
 };
 
 // Every category and prefecture of the catalog, nothing ticked, texts as the window shows
