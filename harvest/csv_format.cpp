@@ -7,12 +7,14 @@
 
 namespace quelmo {
 
-const std::string& CsvHeaderLine() {
-  static const std::string header = Utf8ToCp932(
+const std::string& CsvHeaderLine(CsvEncoding encoding) {
+  static constexpr std::string_view kNames =
       "\"施設名\",\"施設名カナ\",\"郵便番号\",\"住所\",\"アクセス\",\"予約電話番号\","
       "\"お問い合わせ電話番号\",\"営業時間・定休日\",\"カテゴリ\",\"特徴\",\"クレジットカード\","
-      "\"駐車場\",\"口コミ件数\",\"緯度（世界測地系）\",\"経度（世界測地系）\",\"詳細ページURL\"");
-  return header;
+      "\"駐車場\",\"口コミ件数\",\"緯度（世界測地系）\",\"経度（世界測地系）\",\"詳細ページURL\"";
+  static const std::string cp932 = Utf8ToCp932(kNames);
+  static const std::string utf8 = "\xEF\xBB\xBF" + std::string(kNames);
+  return encoding == CsvEncoding::kUtf8 ? utf8 : cp932;
 }
 
 std::string FormatCsvRecord(const ShopRecord& r) {

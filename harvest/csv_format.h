@@ -5,6 +5,10 @@
 
 namespace quelmo {
 
+// The output file's encoding: code page 932 as the window has always written it, or UTF-8 with
+// a byte-order mark, which keeps every character of the page and which Excel recognises.
+enum class CsvEncoding { kCp932, kUtf8 };
+
 // One shop in CSV column order; code page 932 text, character references still encoded.
 struct ShopRecord {
   std::string Name;
@@ -25,8 +29,9 @@ struct ShopRecord {
   std::string DetailUrl;
 };
 
-// The header row without its line end: 224 bytes of code page 932.
-const std::string& CsvHeaderLine();
+// The first line of the file without its line end: the header row, 224 bytes of code page 932,
+// or the same names in UTF-8 after the byte-order mark.
+const std::string& CsvHeaderLine(CsvEncoding encoding = CsvEncoding::kCp932);
 
 // One row without its line end. Each value is decoded (DecodeEntities), a double quote inside
 // it doubled, and the value put between double quotes; fields are joined by commas.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "harvest/csv_format.h"
+
 namespace quelmo {
 
 struct CategoryChoice {
@@ -16,10 +18,6 @@ struct PrefectureChoice {
   std::string name;  // code page 932, as the list row shows it
   bool ticked = false;
 };
-
-// The output file's encoding: code page 932 as the window has always written it, or UTF-8 with
-// a byte-order mark, which keeps every character of the page.
-enum class CsvEncoding { kCp932, kUtf8 };
 
 struct RunConditions {
   std::array<CategoryChoice, 2> categories;

@@ -18,6 +18,10 @@ TEST(CsvHeaderLine, IsTheFixedShiftJisHeaderOf224Bytes) {
             "\"経度（世界測地系）\",\"詳細ページURL\"");
 }
 
+TEST(CsvHeaderLine, InUtf8IsTheSameNamesAfterAByteOrderMark) {
+  EXPECT_EQ(CsvHeaderLine(CsvEncoding::kUtf8), "\xEF\xBB\xBF" + Cp932ToUtf8(CsvHeaderLine()));
+}
+
 TEST(FormatCsvRecord, EmptyPageGivesQuotedEmptiesDashesAndTheAddress) {
   ShopRecord r;
   r.DetailUrl = "https://www.quelmo.jp/shop/1/";
