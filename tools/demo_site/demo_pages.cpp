@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "harvest/catalog.h"
+#include "tools/demo_site/demo_paging.h"
 #include "tools/demo_site/demo_shops.h"
 #include "tools/demo_site/demo_templates.h"
 
@@ -105,11 +106,21 @@ DemoPage TopPage() {
                                        {"footer", Footer()}})};
 }
 
-DemoPage ListingPage(int category, int prefecture) {
+DemoPage NotFoundPage() {
+  return {404,
+          Fill(kNotFoundPageTemplate,
+               {{"header", Header("ページが見つかりません", "page_error")}, {"footer", Footer()}})};
+}
+
+DemoPage ListingPage(int category, int prefecture, int page) {
   const std::string listing = ListingPath(category, prefecture);
   const std::string label(CategoryLabel(category));
+  const int count = AnnouncedShopCount(category, prefecture);
+  const int pageCount = ListingPageCount(count);
+  if (page < 1 || page > pageCount) return NotFoundPage();
+  const ShopNumbers numbers = ShopsOnListingPage(count, page);
   std::string cards;
-  for (int number = 1; number <= LinkedShopCount(category, prefecture); ++number) {
+  for (int number = numbers.first; number <= numbers.last; ++number) {
     const DemoShop shop = MakeShop(category, prefecture, number);
     cards += Fill(kListingCardTemplate, {{"id", std::to_string(shop.id)},
                                          {"number", std::to_string(number)},
@@ -119,21 +130,23 @@ DemoPage ListingPage(int category, int prefecture) {
                                          {"reviews", std::to_string(shop.reviews)}});
   }
   if (cards.empty()) cards = kListingEmptyTemplate;
-  const int count = AnnouncedShopCount(category, prefecture);
-  const std::string pager = count > LinkedShopCount(category, prefecture)
-                                ? Fill(kListingPagerTemplate, {{"listing", listing}})
-                                : "";
+  std::string pager;
+  std::string headExtra = "<link rel=\"canonical\" href=\"" + listing + "\">";
+  if (page == 1 && pageCount > 1) {
+    pager = Fill(kListingPagerTemplate, {{"listing", listing}});
+  } else if (page > 1) {
+    pager = LaterPagePager(listing, page, pageCount);
+    headExtra += LaterPageHeadLink(page, pageCount);
+  }
   const std::string title = PrefectureName(prefecture) + "の" + label;
-  return {200, Fill(kListingPageTemplate,
-                    {{"header", Header(title, "page_list",
-                                       "<link rel=\"canonical\" href=\"" + listing + "\">")},
-                     {"categoryRoot", std::string(CategoryRoot(category))},
-                     {"category", label},
-                     {"prefecture", PrefectureName(prefecture)},
-                     {"count", WithThousands(count)},
-                     {"cards", cards},
-                     {"pager", pager},
-                     {"footer", Footer()}})};
+  return {200, Fill(kListingPageTemplate, {{"header", Header(title, "page_list", headExtra)},
+                                           {"categoryRoot", std::string(CategoryRoot(category))},
+                                           {"category", label},
+                                           {"prefecture", PrefectureName(prefecture)},
+                                           {"count", WithThousands(count)},
+                                           {"cards", cards},
+                                           {"pager", pager},
+                                           {"footer", Footer()}})};
 }
 
 DemoPage ShopPage(const DemoShop& shop) {
@@ -177,20 +190,16 @@ DemoPage ShopPage(const DemoShop& shop) {
   return {200, Fill(page, slots)};
 }
 
-DemoPage NotFoundPage() {
-  return {404,
-          Fill(kNotFoundPageTemplate,
-               {{"header", Header("ページが見つかりません", "page_error")}, {"footer", Footer()}})};
-}
-
 }  // namespace
 
-DemoPage RenderDemoPage(std::string_view path) {
+DemoPage RenderDemoPage(std::string_view path, std::string_view pageParameter) {
   if (path == "/") return TopPage();
   for (int category = 1; category <= 2; ++category) {
     for (int prefecture = 1; prefecture <= static_cast<int>(kPrefectureNames.size());
          ++prefecture) {
-      if (path == ListingPath(category, prefecture)) return ListingPage(category, prefecture);
+      if (path == ListingPath(category, prefecture)) {
+        return ListingPage(category, prefecture, RequestedListingPage(pageParameter));
+      }
     }
   }
   if (const auto shop = FindShop(path)) return ShopPage(*shop);

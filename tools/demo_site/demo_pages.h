@@ -12,7 +12,8 @@ struct DemoPage {
 };
 
 // The page at path (without a query): the top page "/", a listing
-// "<category root>/list/reg_<code>/", a shop "<category root>/shop/<id>/", or a 404 page.
-DemoPage RenderDemoPage(std::string_view path);
+// "<category root>/list/reg_<code>/" (pageParameter: the value of its "page" query, empty for
+// the first page), a shop "<category root>/shop/<id>/", or a 404 page.
+DemoPage RenderDemoPage(std::string_view path, std::string_view pageParameter = "");
 
 }  // namespace quelmo::demo

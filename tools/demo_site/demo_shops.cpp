@@ -90,15 +90,11 @@ std::string_view CategoryLabel(int category) {
 }
 
 int AnnouncedShopCount(int category, int prefecture) {
-  // Tokyo announces more shops than one page links, as a big listing does; the others hold
-  // 0 to 4, so some listings are empty.
+  // Tokyo announces more shops than one page links, as a big listing does, and Osaka's clinics
+  // fill three pages; the others hold 0 to 4, so some listings are empty.
   if (prefecture == 13) return category == 1 ? 1234 : 856;
+  if (prefecture == 27 && category == 1) return 45;
   return (prefecture * 3 + category) % 5;
-}
-
-int LinkedShopCount(int category, int prefecture) {
-  const int count = AnnouncedShopCount(category, prefecture);
-  return count < kShopsPerListingPage ? count : kShopsPerListingPage;
 }
 
 DemoShop MakeShop(int category, int prefecture, int number) {
@@ -106,7 +102,9 @@ DemoShop MakeShop(int category, int prefecture, int number) {
   shop.category = category;
   shop.prefecture = prefecture;
   shop.number = number;
-  shop.id = category * 100'000 + prefecture * 1'000 + number;
+  // Category, prefecture and number side by side: six digits, or seven past the 999th shop.
+  shop.id = number < 1'000 ? category * 100'000 + prefecture * 1'000 + number
+                           : category * 1'000'000 + prefecture * 10'000 + number;
   shop.layout = static_cast<ShopLayout>(shop.id % 3);
   shop.path = std::string(CategoryRoot(category)) + "/shop/" + std::to_string(shop.id) + "/";
 
@@ -145,13 +143,16 @@ std::optional<DemoShop> FindShop(std::string_view path) {
     const std::string_view digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
     int id = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (ec != std::errc() || end != digits.data() + digits.size() || digits.size() != 6) {
+    if (ec != std::errc() || end != digits.data() + digits.size() ||
+        (digits.size() != 6 && digits.size() != 7)) {
       return std::nullopt;
     }
-    const int prefecture = id / 1'000 % 100;
-    const int number = id % 1'000;
-    if (id / 100'000 != category || !ValidPrefecture(prefecture) || number < 1 ||
-        number > LinkedShopCount(category, prefecture)) {
+    const int numberDigits = digits.size() == 6 ? 1'000 : 10'000;
+    const int prefecture = id / numberDigits % 100;
+    const int number = id % numberDigits;
+    if (id / (numberDigits * 100) != category || !ValidPrefecture(prefecture) || number < 1 ||
+        number > AnnouncedShopCount(category, prefecture) ||
+        MakeShop(category, prefecture, number).id != id) {
       return std::nullopt;
     }
     return MakeShop(category, prefecture, number);

@@ -8,15 +8,12 @@
 
 namespace quelmo::demo {
 
-inline constexpr int kShopsPerListingPage = 20;
-
 // The category's folder on the site ("/sekkotsu-seitai" for 1, "/relaxation-esthe" for 2).
 std::string_view CategoryRoot(int category);
 std::string_view CategoryLabel(int category);  // 接骨・鍼灸院 / マッサージ・エステサロン
 
-// How many shops the listing announces; its first page links at most kShopsPerListingPage.
+// How many shops the listing announces and links, over as many pages as they need.
 int AnnouncedShopCount(int category, int prefecture);
-int LinkedShopCount(int category, int prefecture);
 
 // Which of the detail page layouts a shop's page uses.
 enum class ShopLayout { kComplete, kSparse, kDecorated };
@@ -28,7 +25,7 @@ struct DemoShop {
   int number = 0;  // 1-based place in its listing
   int id = 0;
   ShopLayout layout = ShopLayout::kComplete;
-  std::string path;  // "/sekkotsu-seitai/shop/105001/"
+  std::string path;  // "/sekkotsu-seitai/shop/105001/", "/sekkotsu-seitai/shop/1131234/"
   std::string name;
   std::string kana;
   std::string postalCode;

@@ -23,7 +23,7 @@ DemoSite::DemoSite() : impl_(std::make_unique<Impl>()) {
   impl_->server.set_keep_alive_max_count(1);
   impl_->server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     impl_->requests.fetch_add(1);
-    DemoPage page = RenderDemoPage(request.path);
+    DemoPage page = RenderDemoPage(request.path, request.get_param_value("page"));
     response.status = page.status;
     response.set_content(std::move(page.html), "text/html; charset=UTF-8");
   });
