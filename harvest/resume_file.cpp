@@ -77,4 +77,13 @@ ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
   return ResumeRead{std::move(point), {}};
 }
 
+bool VisitReplay::AlreadyWritten(const std::string& detailUrl) {
+  if (next_ < written_.size() && written_[next_] == detailUrl) {
+    ++next_;
+    return true;
+  }
+  next_ = written_.size();
+  return false;
+}
+
 }  // namespace quelmo

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harvest/csv_format.h"
@@ -27,5 +28,22 @@ struct ResumeRead {
 
 // Reads the output file at path, which must begin with the header row of encoding.
 ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding);
+
+// Replays the visiting order of the run that wrote the file: the n-th shop visit of this run is
+// already written when the file's n-th row holds its DetailUrl. Once a visit differs (the site
+// changed since), every later visit is new and its row goes after the rows already there.
+class VisitReplay {
+ public:
+  VisitReplay() = default;  // nothing written: every visit is new
+  explicit VisitReplay(std::vector<std::string> writtenDetailUrls)
+      : written_(std::move(writtenDetailUrls)) {}
+
+  // detailUrl as the file holds it (FormatCsvRecord's value of the DetailUrl column, unquoted).
+  bool AlreadyWritten(const std::string& detailUrl);
+
+ private:
+  std::vector<std::string> written_;
+  size_t next_ = 0;
+};
 
 }  // namespace quelmo

@@ -76,5 +76,18 @@ TEST(ReadResumePoint, RefusesAFileThatIsNotOursOrNotInTheChosenEncoding) {
   EXPECT_NE(missing.problem.find("開けません"), std::string::npos) << missing.problem;
 }
 
+TEST(VisitReplay, SkipsTheVisitsInTheFileInTheirOrderAndNothingAfterADifference) {
+  VisitReplay replay({"/a", "/b", "/a", "/c"});
+  EXPECT_TRUE(replay.AlreadyWritten("/a"));
+  EXPECT_TRUE(replay.AlreadyWritten("/b"));
+  EXPECT_TRUE(replay.AlreadyWritten("/a"));   // linked twice: two rows, both replayed
+  EXPECT_FALSE(replay.AlreadyWritten("/x"));  // the site changed here
+  EXPECT_FALSE(replay.AlreadyWritten("/c"));
+  EXPECT_FALSE(replay.AlreadyWritten("/a"));
+
+  VisitReplay fresh;
+  EXPECT_FALSE(fresh.AlreadyWritten("/a"));
+}
+
 }  // namespace
 }  // namespace quelmo::test
