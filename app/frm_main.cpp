@@ -68,6 +68,21 @@ std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// What stopped a run early, or nothing when it ran its course (or was cancelled).
+std::optional<QString> EndFailureText(const RunEnd& end) {
+  if (end.fileFailure) {
+    // The output file or the page file: the path tells which.
+    return QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
+        .arg(QFile::decodeName(end.fileFailure->path.c_str()),
+             QString::fromStdString(end.fileFailure->reason));
+  }
+  if (end.unexpectedError) {
+    return QStringLiteral("予期しないエラーで取得を中止しました。\n%1")
+        .arg(QString::fromStdString(*end.unexpectedError));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TFrmMain::TFrmMain(FrmMainServices services, FrmMainSetup setup, QWidget* parent)
@@ -445,20 +460,25 @@ void TFrmMain::btnActionClick() {
 
   // From here until its end notice the run counts as running (RunActive).
   FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase), static_cast<HarvestHost&>(*this),
-                                        flags_, services_.fetcher, services_.pause);
+                                        services_.fetcher, services_.pause);
   FWorker->Start();
 }
 
-void TFrmMain::btnCancelClick(TMyThread* sender) {
-  if (sender != nullptr) {
+void TFrmMain::btnCancelClick(const RunEnd* end) {
+  if (end != nullptr) {
     // The end notice: NotifyFinished has retired the worker, so the run counts as over.
-    outputFailure_ = sender->outputFailure();
+    endFailure_ = EndFailureText(*end);
+    failedPages_ = end->failedPages.size();
     if (RunResult == 0) {
-      const int harvest = flags_.FHarvestResult;
-      if (harvest == 9) {
-        RunResult = 9;
-      } else if (harvest == 0) {
-        RunResult = 1;
+      switch (end->result) {
+        case HarvestResult::kSiteUnreachable:
+          RunResult = 9;
+          break;
+        case HarvestResult::kNothingFound:
+          RunResult = 1;
+          break;
+        case HarvestResult::kRowsWritten:
+          break;
       }
     }
     FinishRun(static_cast<unsigned>(RunResult));
@@ -496,11 +516,8 @@ void TFrmMain::btnCancelClick(TMyThread* sender) {
 void TFrmMain::FinishRun(unsigned code) {
   RestoreCursor();
   // Told once, in place of the outcome: a close confirmed after the run ended comes here again.
-  if (const std::optional<OutputFailure> failure = std::exchange(outputFailure_, std::nullopt)) {
-    // The output file or the page file beside the program: the path tells which.
-    ShowError(QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
-                  .arg(QFile::decodeName(failure->path.c_str()),
-                       QString::fromStdString(failure->reason)));
+  if (const std::optional<QString> failure = std::exchange(endFailure_, std::nullopt)) {
+    ShowError(*failure);
   } else {
     TellOutcome(code);
   }
@@ -522,12 +539,15 @@ void TFrmMain::FinishRun(unsigned code) {
 
 void TFrmMain::TellOutcome(unsigned code) {
   switch (code) {
-    case 0:
+    case 0: {
       services_.shell.Beep();
       services_.shell.Flash(this);
+      QString text = QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？");
+      if (failedPages_ > 0) {
+        text += QStringLiteral("\n取得できなかったページが %1 件あります。").arg(failedPages_);
+      }
       if (services_.shell.ShowMessage(
-              this, {QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"),
-                     QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
+              this, {text, QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
                      MessageAnswer::No}) == MessageAnswer::Yes) {
         if (FileExists(NativePath(FSaveFileName))) {
           services_.shell.OpenFile(FSaveFileName);
@@ -536,6 +556,7 @@ void TFrmMain::TellOutcome(unsigned code) {
         }
       }
       return;
+    }
     case 1:
       services_.shell.ShowMessage(
           this, {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
@@ -596,13 +617,13 @@ void TFrmMain::UpdateStatus(const std::string& statusLine) {
   SetStatusText(FromCp932(statusLine));
 }
 
-void TFrmMain::NotifyFinished(TMyThread& sender) {
+void TFrmMain::NotifyFinished(const RunEnd& end) {
   // The sender is FWorker: a run starts only once the previous one has passed this point.
   // Past its end notice the run is over. The worker waits until this returns, so it is joined
   // only afterwards: on the next turn of the event loop, or by the destructor.
   retiredWorker_ = std::move(FWorker);
   if (tearingDown_) return;
-  btnCancelClick(&sender);
+  btnCancelClick(&end);
   QMetaObject::invokeMethod(this, &TFrmMain::JoinRetiredWorker, Qt::QueuedConnection);
 }
 

@@ -63,7 +63,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void InitProgress(int totalSteps) override;
   void StepProgress() override;
   void UpdateStatus(const std::string& statusLine) override;
-  void NotifyFinished(TMyThread& sender) override;
+  void NotifyFinished(const RunEnd& end) override;
 
   std::string settingsPath() const;
   void BuildControls();
@@ -86,7 +86,7 @@ class TFrmMain : public QWidget, private HarvestHost {
 
   // Running a harvest.
   void btnActionClick();
-  void btnCancelClick(TMyThread* sender = nullptr);  // sender: the worker at its end notice
+  void btnCancelClick(const RunEnd* end = nullptr);  // end: the worker's end notice
   void FinishRun(unsigned code);
   void TellOutcome(unsigned code);  // the closing message of a run whose files were written
   bool RunActive() const { return FWorker != nullptr; }
@@ -110,16 +110,18 @@ class TFrmMain : public QWidget, private HarvestHost {
   QProgressBar* prgBar = nullptr;
 
   std::unique_ptr<TMyThread> FWorker;  // the worker of the current run, until its end notice
-  SharedRunFlags flags_;               // FRunning and FHarvestResult, written by the worker
   bool FTaskbarReady = false;
   QString FSaveFileName;
 
   FrmMainServices services_;
   FrmMainSetup setup_;
   int RunResult = 0;
-  std::optional<OutputFailure> outputFailure_;  // of the run that just ended
-  std::unique_ptr<TMyThread> retiredWorker_;    // past its end notice, to be joined
-  bool tearingDown_ = false;                    // the destructor waits for a running worker
+  // Of the run that just ended: why it stopped early, told in place of the outcome, and how
+  // many pages could not be fetched.
+  std::optional<QString> endFailure_;
+  std::size_t failedPages_ = 0;
+  std::unique_ptr<TMyThread> retiredWorker_;  // past its end notice, to be joined
+  bool tearingDown_ = false;                  // the destructor waits for a running worker
 };
 
 }  // namespace quelmo

@@ -7,7 +7,7 @@
 #include "app/taskbar_button.h"
 #include "app/ui_setup.h"
 #include "common/page_fetcher.h"
-#include "harvest/termination.h"
+#include "harvest/pause.h"
 #include "platform/files.h"
 #include "platform/gui/qt_user_shell.h"
 #include "platform/instance_lock.h"

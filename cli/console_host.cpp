@@ -25,7 +25,10 @@ void ConsoleHost::UpdateStatus(const std::string& statusLine) {
   }
 }
 
-void ConsoleHost::NotifyFinished(TMyThread&) { EndProgress(); }
+void ConsoleHost::NotifyFinished(const RunEnd& end) {
+  end_ = end;
+  EndProgress();
+}
 
 void ConsoleHost::EndProgress() {
   if (!pending_) return;

@@ -19,11 +19,14 @@ class ConsoleHost : public HarvestHost {
   void InitProgress(int totalSteps) override;
   void StepProgress() override;
   void UpdateStatus(const std::string& statusLine) override;
-  void NotifyFinished(TMyThread& sender) override;  // ends the progress output
+  void NotifyFinished(const RunEnd& end) override;  // ends the progress output, keeps end
 
   // Ends the pending progress line with a line feed, so that what follows starts on a line of its
   // own.
   void EndProgress();
+
+  // How the run ended, once the end notice has come.
+  const RunEnd& runEnd() const { return end_; }
 
  private:
   std::FILE* out_;
@@ -32,6 +35,7 @@ class ConsoleHost : public HarvestHost {
   int position_ = 0;
   std::string line_;      // UTF-8, the last status shown or pending
   bool pending_ = false;  // line_ not yet ended by a line feed
+  RunEnd end_;
 };
 
 }  // namespace quelmo

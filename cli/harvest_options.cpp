@@ -251,16 +251,17 @@ const std::string& UsageText() {
       "  --all-pages    一覧の次のページ（rel=\"next\"）もたどり、全ページを取得します\n"
       "  --resume       既存の出力ファイルの続きから取得します（取得済みの店舗は読みません）\n"
       "  --encoding E   出力の文字コード: cp932（既定）または utf-8（BOM 付き）\n"
-      "  --report FILE  取得したページごとの結果を JSON で1行ずつ書き出します\n"
+      "  --report FILE  ページの取得結果を1件1行の JSON で書き出すファイル\n"
       "  -h, --help     この説明を表示します\n"
       "\n"
       "分類は 1、2 "
       "の順に、都道府県はコードの順に、それぞれ1回ずつ取得します。\n"
       "\n"
-      "終了コード: 0 書き出し完了、1 該当なし、2 引数の誤り、3 "
-      "サイトにアクセスできない、\n"
-      "            4 出力ファイル（または一時ファイル）に書き込めない、130 中断（SIGINT / "
-      "SIGTERM）\n";
+      "終了コード: 0 書き出し完了（すべてのページを取得）、1 該当なし、2 引数の誤り、\n"
+      "            3 サイトにアクセスできない、4 "
+      "出力ファイル（または一時ファイル）に書き込めない、\n"
+      "            5 書き出し完了（取得できなかったページあり）、6 予期しないエラー、\n"
+      "            130 中断（SIGINT / SIGTERM）\n";
   return text;
 }
 
@@ -275,6 +276,7 @@ RunConditions BuildRunConditions(const HarvestOptions& options, std::string temp
   conditions.outputPath = options.outputPath;
   conditions.siteBase = options.siteBase;
   conditions.tempFilePath = std::move(tempFilePath);
+  conditions.pauseAfterFetch = options.pause;
   conditions.allPages = options.allPages;
   conditions.resume = options.resume;
   conditions.encoding = options.encoding;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "harvest/catalog.h"
-#include "harvest/my_thread.h"
 #include "harvest/run_conditions.h"
 
 namespace quelmo {
@@ -21,7 +20,7 @@ struct HarvestOptions {
   bool allPages = false;
   bool resume = false;
   CsvEncoding encoding = CsvEncoding::kCp932;
-  std::string reportPath;  // empty: no report
+  std::string reportPath;  // one JSON line per page fetch; empty for none
 };
 
 struct ParsedCommandLine {

@@ -1,19 +1,21 @@
 // quelmo-harvest: the harvest engine run from the command line, for automation and tests.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "cli/console_host.h"
-#include "cli/fixed_pause.h"
 #include "cli/harvest_options.h"
+#include "cli/json_lines_report.h"
 #include "cli/private_temp_dir.h"
 #include "cli/run_verdict.h"
 #include "cli/stop_signal_watcher.h"
 #include "common/page_fetcher.h"
 #include "harvest/my_thread.h"
+#include "harvest/pause.h"
 
 using namespace quelmo;
 
@@ -42,21 +44,34 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "一時フォルダを作成できませんでした: %s\n", reason.c_str());
     return kExitOutputFailure;
   }
+  std::unique_ptr<JsonLinesReport> report;
+  if (!parsed.options.reportPath.empty()) {
+    report = JsonLinesReport::Create(parsed.options.reportPath, &reason);
+    if (!report) {
+      std::fprintf(stderr, "ファイルに書き込めませんでした: %s (%s)\n",
+                   parsed.options.reportPath.c_str(), reason.c_str());
+      return kExitOutputFailure;
+    }
+  }
 
   ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
-  SharedRunFlags flags;
   CurlPageFetcher fetcher;
-  FixedPause pause(parsed.options.pause);
-  TMyThread worker(BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp"), host, flags,
-                   fetcher, pause);
+  InterruptiblePause pause;
+  TMyThread worker(BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp"), host, fetcher,
+                   pause, report.get());
   // A stop signal does what the window's cancel button does.
   stopSignals.Watch([&worker] { worker.Terminate(); });
   worker.Start();
   worker.WaitFor();
   stopSignals.Stop();
 
-  const RunVerdict verdict =
-      JudgeRun(stopSignals.ReceivedSignal(), worker.outputFailure(), flags.FHarvestResult.load());
+  const RunEnd& end = host.runEnd();
+  std::fputs(FailedPagesText(end).c_str(), stderr);
+  RunVerdict verdict = JudgeRun(stopSignals.ReceivedSignal(), end);
+  if (report && report->error() && verdict.exitStatus != kExitInterrupted) {
+    verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + parsed.options.reportPath +
+                                       " (" + *report->error() + ")"};
+  }
   if (!verdict.message.empty()) std::fprintf(stderr, "%s\n", verdict.message.c_str());
   return verdict.exitStatus;
 }

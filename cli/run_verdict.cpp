@@ -2,22 +2,37 @@
 
 namespace quelmo {
 
-RunVerdict JudgeRun(int stopSignal, const std::optional<OutputFailure>& outputFailure,
-                    int harvestResult) {
+RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
   // Like the window after a cancel: nothing to say, the file holds what was written.
   if (stopSignal != 0) return {kExitInterrupted, ""};
-  if (outputFailure) {
-    return {kExitOutputFailure, "ファイルに書き込めませんでした: " + outputFailure->path + " (" +
-                                    outputFailure->reason + ")"};
+  if (end.fileFailure) {
+    return {kExitOutputFailure, "ファイルに書き込めませんでした: " + end.fileFailure->path + " (" +
+                                    end.fileFailure->reason + ")"};
   }
-  switch (harvestResult) {
-    case 1:
-      return {kExitRowsWritten, ""};
-    case 9:
+  if (end.unexpectedError) {
+    return {kExitUnexpectedError, "予期しないエラーで取得を中止しました: " + *end.unexpectedError};
+  }
+  switch (end.result) {
+    case HarvestResult::kRowsWritten:
+      return {end.failedPages.empty() ? kExitRowsWritten : kExitSomePagesFailed, ""};
+    case HarvestResult::kSiteUnreachable:
       return {kExitSiteUnreachable, "サイトへのアクセスができませんでした。"};
-    default:
-      return {kExitNoRows, "該当する情報は見つかりませんでした。"};
+    case HarvestResult::kNothingFound:
+      break;
   }
+  return {kExitNoRows, "該当する情報は見つかりませんでした。"};
+}
+
+std::string FailedPagesText(const RunEnd& end) {
+  if (end.failedPages.empty()) return {};
+  std::string text =
+      "取得できなかったページが " + std::to_string(end.failedPages.size()) + " 件あります:\n";
+  for (const FailedPage& page : end.failedPages) {
+    text += "  " + page.url + " (" + std::string(OutcomeName(page.outcome));
+    if (page.status != 0) text += ", " + std::to_string(page.status);
+    text += ")\n";
+  }
+  return text;
 }
 
 }  // namespace quelmo

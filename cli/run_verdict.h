@@ -1,19 +1,20 @@
 // How a finished run maps to the tool's exit status and closing message.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "harvest/my_thread.h"
+#include "harvest/run_end.h"
 
 namespace quelmo {
 
 enum ExitStatus : int {
-  kExitRowsWritten = 0,
+  kExitRowsWritten = 0,  // and every page ended ok
   kExitNoRows = 1,
   kExitUsage = 2,
   kExitSiteUnreachable = 3,
   kExitOutputFailure = 4,
+  kExitSomePagesFailed = 5,  // rows were written, but some page did not end ok
+  kExitUnexpectedError = 6,
   kExitInterrupted = 130,  // the shell's value for a run ended by SIGINT
 };
 
@@ -22,9 +23,10 @@ struct RunVerdict {
   std::string message;  // UTF-8 for stderr; empty when there is nothing to say
 };
 
-// stopSignal: the signal that asked the run to stop, 0 for none. harvestResult: the worker's
-// FHarvestResult at its end.
-RunVerdict JudgeRun(int stopSignal, const std::optional<OutputFailure>& outputFailure,
-                    int harvestResult);
+// stopSignal: the signal that asked the run to stop, 0 for none.
+RunVerdict JudgeRun(int stopSignal, const RunEnd& end);
+
+// The pages that did not end ok, with their count, one per line for stderr; empty when none.
+std::string FailedPagesText(const RunEnd& end);
 
 }  // namespace quelmo

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <ctime>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -31,10 +30,8 @@ constexpr const char* kHeaderLines[] = {
 constexpr char kWebProtocols[] = "http,https";
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-struct EasyCleanup {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
 struct SlistCleanup {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -42,19 +39,15 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Owns the easy handle and its header list for the length of one fetch: nothing survives
-// from one page to the next.
-struct CurlRequest {
-  std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};
-  std::unique_ptr<curl_slist, SlistCleanup> headers;
-
-  bool AddHeader(const char* line) {
-    curl_slist* longer = curl_slist_append(headers.get(), line);
-    if (!longer) return false;
-    if (!headers) headers.reset(longer);  // the head stays the same once the list has a line
-    return true;
+std::unique_ptr<curl_slist, SlistCleanup> HeaderList() {
+  std::unique_ptr<curl_slist, SlistCleanup> list;
+  for (const char* line : kHeaderLines) {
+    curl_slist* longer = curl_slist_append(list.get(), line);
+    if (!longer) return nullptr;
+    if (!list) list.reset(longer);  // the head stays the same once the list has a line
   }
-};
+  return list;
+}
 
 // What the callbacks share during one transfer.
 struct PageTransfer {
@@ -69,32 +62,48 @@ struct PageTransfer {
   long status = 0;
   long blockStatus = 0;           // status of the header block being received
   bool blockHasLocation = false;  // libcurl follows a 3xx that names a new address
+  std::optional<std::chrono::seconds> retryAfter;
   std::size_t bodyBytes = 0;
-  curl_off_t lastDownloaded = 0;
   Clock::time_point lastActivity = Clock::now();
-  // Why a callback stopped the transfer, and the code that says so to the caller (libcurl
-  // itself only knows that a callback refused).
+  // Why a callback stopped the transfer (libcurl itself only knows that a callback refused).
   std::string failure;
-  CURLcode failureCode = CURLE_OK;
+  bool fileFailed = false;
 
-  void Fail(CURLcode code, std::string why) {
-    failureCode = code;
-    failure = std::move(why);
-  }
   // The page file could not be created or written: the system's words, for the caller who
   // knows the path.
-  void FileFailed() { Fail(CURLE_WRITE_ERROR, std::strerror(errno)); }
+  void FileFailed() {
+    fileFailed = true;
+    failure = std::strerror(errno);
+  }
 };
 
-bool IsLocationHeader(std::string_view line) {
-  constexpr std::string_view kName = "location:";
-  if (line.size() < kName.size()) return false;
-  for (std::size_t i = 0; i < kName.size(); ++i) {
+bool StartsWithName(std::string_view line, std::string_view name) {
+  if (line.size() < name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = line[i];
-    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kName[i]) return false;
+    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != name[i]) return false;
   }
-  // libcurl ignores a Location without a value.
-  return line.find_first_not_of(" \t\r\n", kName.size()) != std::string_view::npos;
+  return true;
+}
+
+// The value of a "name: value" header line without the blanks around it.
+std::string_view HeaderValue(std::string_view line, std::size_t nameLength) {
+  const std::size_t begin = line.find_first_not_of(" \t", nameLength);
+  if (begin == std::string_view::npos) return {};
+  const std::size_t end = line.find_last_not_of(" \t\r\n");
+  return line.substr(begin, end + 1 - begin);
+}
+
+// "120" or an HTTP date; nullopt for anything else. A date in the past means now.
+std::optional<std::chrono::seconds> RetryAfterOf(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  if (value.find_first_not_of("0123456789") == std::string_view::npos) {
+    if (value.size() > 9) return std::chrono::seconds(999'999'999);
+    return std::chrono::seconds(std::stol(std::string(value)));
+  }
+  const std::time_t when = curl_getdate(std::string(value).c_str(), nullptr);
+  if (when == -1) return std::nullopt;
+  return std::chrono::seconds(std::max<std::time_t>(0, when - std::time(nullptr)));
 }
 
 // "HTTP/1.1 302 Found" -> 302; 0 when there is no three-digit code.
@@ -115,7 +124,6 @@ bool EndOfHeaderBlock(PageTransfer& t) {
   if (t.blockStatus < 200) return true;                             // interim 1xx
   if (t.blockStatus / 100 == 3 && t.blockHasLocation) return true;  // being followed
   t.gotResponse = true;
-  t.status = t.blockStatus;
   t.file.reset(std::fopen(t.destPath.c_str(), "wbe"));
   if (!t.file) {
     t.FileFailed();
@@ -131,12 +139,16 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   if (t.gotResponse) return n;  // trailers after the body
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
-    t.blockStatus = StatusOfLine(line);
+    t.blockStatus = t.status = StatusOfLine(line);
     t.blockHasLocation = false;
+    t.retryAfter.reset();
   } else if (line == "\r\n" || line == "\n") {
     return EndOfHeaderBlock(t) ? n : 0;
-  } else if (IsLocationHeader(line)) {
-    t.blockHasLocation = true;
+  } else if (StartsWithName(line, "location:")) {
+    // libcurl ignores a Location without a value.
+    t.blockHasLocation = !HeaderValue(line, 9).empty();
+  } else if (StartsWithName(line, "retry-after:")) {
+    t.retryAfter = RetryAfterOf(HeaderValue(line, 12));
   }
   return n;
 }
@@ -147,7 +159,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   const std::size_t n = size * count;
   t.lastActivity = Clock::now();
   if (!t.file) {
-    t.Fail(CURLE_WEIRD_SERVER_REPLY, "body data without a response");
+    t.failure = "body data without a response";
     return 0;
   }
   const std::size_t take = std::min(n, t.limits.maxBodyBytes - t.bodyBytes);
@@ -165,109 +177,162 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   }
   t.bodyBytes += take;
   if (take < n) {
-    t.Fail(CURLE_FILESIZE_EXCEEDED,
-           "page larger than " + std::to_string(t.limits.maxBodyBytes) + " bytes, cut off");
+    t.failure = "page larger than " + std::to_string(t.limits.maxBodyBytes) + " bytes, cut off";
     return 0;
   }
   return n;
 }
 
-// libcurl's own low-speed check averages over about five seconds, so it ends a stall late;
-// this one ends it once nothing at all has arrived for the stall limit.
-int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t) {
-  auto& t = *static_cast<PageTransfer*>(user);
-  const auto now = Clock::now();
-  if (downloaded != t.lastDownloaded) {
-    t.lastDownloaded = downloaded;
-    t.lastActivity = now;
-  } else if (now - t.lastActivity >= std::chrono::seconds(t.limits.stallTimeSeconds)) {
-    t.Fail(CURLE_ABORTED_BY_CALLBACK,
-           "no data received for " + std::to_string(t.limits.stallTimeSeconds) + " s");
-    return 1;
-  }
-  return 0;
-}
-
-CURLcode SetUp(CurlRequest& request, PageTransfer& transfer, const std::string& url,
-               const FetchLimits& limits, char* errorBuffer) {
-  for (const char* line : kHeaderLines) {
-    if (!request.AddHeader(line)) return CURLE_OUT_OF_MEMORY;
-  }
-  CURL* easy = request.easy.get();
-  CURLcode rc = CURLE_OK;
-  const auto set = [&](CURLoption option, auto value) {
-    if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
-  };
-  set(CURLOPT_ERRORBUFFER, errorBuffer);
-  set(CURLOPT_URL, url.c_str());
-  set(CURLOPT_NOSIGNAL, 1L);                                            // runs on a worker thread
-  set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));  // HTTP/2 drops Connection
-  set(CURLOPT_NOPROXY, "*");  // always a direct connection, whatever the environment says
-  set(CURLOPT_USERAGENT, kUserAgent);
-  set(CURLOPT_HTTPHEADER, request.headers.get());
-  set(CURLOPT_HTTP_CONTENT_DECODING, 0L);  // the body reaches the file as sent
-  set(CURLOPT_PROTOCOLS_STR, kWebProtocols);
-  set(CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
-  set(CURLOPT_FOLLOWLOCATION, 1L);
-  set(CURLOPT_MAXREDIRS, limits.maxRedirects);
-  set(CURLOPT_SSL_VERIFYPEER, 1L);
-  set(CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!limits.caInfo.empty()) set(CURLOPT_CAINFO, limits.caInfo.c_str());
-  set(CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-  set(CURLOPT_HEADERFUNCTION, &OnHeaderLine);
-  set(CURLOPT_HEADERDATA, &transfer);
-  set(CURLOPT_WRITEFUNCTION, &OnBody);
-  set(CURLOPT_WRITEDATA, &transfer);
-  set(CURLOPT_NOPROGRESS, 0L);
-  set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
-  set(CURLOPT_XFERINFODATA, &transfer);
-  return rc;
-}
-
 }  // namespace
-
-bool FetchOutcome::PageFileFailed() const { return curlCode == CURLE_WRITE_ERROR; }
 
 void InitNetwork() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-FetchOutcome FetchUrlToFile(const std::string& url, const std::string& destPath,
-                            const FetchLimits& limits) {
+// The multi handle keeps the connections between fetches; the one easy handle keeps the TLS
+// sessions. curl_easy_reset before each fetch clears every option but neither of those.
+struct CurlPageFetcher::Session {
+  Session() {
+    InitNetwork();
+    multi = curl_multi_init();
+    easy = curl_easy_init();
+    headers = HeaderList();
+  }
+  ~Session() {
+    curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
+  }
+  bool Ready() const { return multi && easy && headers; }
+
+  CURLcode SetUp(PageTransfer& transfer, const std::string& url, const FetchLimits& limits) {
+    curl_easy_reset(easy);
+    CURLcode rc = CURLE_OK;
+    const auto set = [&](CURLoption option, auto value) {
+      if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
+    };
+    errorBuffer[0] = '\0';
+    set(CURLOPT_ERRORBUFFER, errorBuffer);
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_NOSIGNAL, 1L);                                            // worker threads
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));  // HTTP/2 drops Connection
+    set(CURLOPT_NOPROXY, "*");  // always a direct connection, whatever the environment says
+    set(CURLOPT_USERAGENT, kUserAgent);
+    set(CURLOPT_HTTPHEADER, headers.get());
+    set(CURLOPT_HTTP_CONTENT_DECODING, 0L);  // the body reaches the file as sent
+    set(CURLOPT_PROTOCOLS_STR, kWebProtocols);
+    // An https site is never left for plain http on a redirect.
+    set(CURLOPT_REDIR_PROTOCOLS_STR, url.starts_with("https:") ? "https" : kWebProtocols);
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, limits.maxRedirects);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!limits.caInfo.empty()) set(CURLOPT_CAINFO, limits.caInfo.c_str());
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
+    set(CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+    set(CURLOPT_HEADERDATA, &transfer);
+    set(CURLOPT_WRITEFUNCTION, &OnBody);
+    set(CURLOPT_WRITEDATA, &transfer);
+    return rc;
+  }
+
+  // Runs the transfer until it ends, stalls or stop is raised. Returns libcurl's result, or
+  // nullopt when the transfer was left unfinished.
+  std::optional<CURLcode> Run(PageTransfer& transfer, StopSignal& stop, bool& stalled) {
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    {
+      CURLM* const waker = multi;
+      const StopSignal::WakeUp wakeUp(stop, [waker] { curl_multi_wakeup(waker); });
+      int running = 1;
+      while (!stop.Raised()) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) return Abandon(CURLE_FAILED_INIT);
+        if (running == 0) break;
+        const auto idle = Clock::now() - transfer.lastActivity;
+        if (idle >= transfer.limits.stallTime) {
+          stalled = true;
+          break;
+        }
+        const auto left =
+            std::chrono::duration_cast<milliseconds>(transfer.limits.stallTime - idle);
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(1, left.count())),
+                        nullptr);
+      }
+    }
+    std::optional<CURLcode> result;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+        result = message->data.result;
+      }
+    }
+    // Leaving a transfer unfinished closes its connection; a finished one goes back to the cache.
+    curl_multi_remove_handle(multi, easy);
+    return result;
+  }
+
+  CURLcode Abandon(CURLcode code) {
+    curl_multi_remove_handle(multi, easy);
+    return code;
+  }
+
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  std::unique_ptr<curl_slist, SlistCleanup> headers;
+  char errorBuffer[CURL_ERROR_SIZE] = "";
+};
+
+CurlPageFetcher::CurlPageFetcher(FetchLimits limits)
+    : limits_(std::move(limits)), session_(std::make_unique<Session>()) {}
+
+CurlPageFetcher::~CurlPageFetcher() = default;
+
+FetchOutcome CurlPageFetcher::Fetch(const std::string& url, const std::string& destPath,
+                                    StopSignal& stop) {
+  const Clock::time_point start = Clock::now();
   FetchOutcome outcome;
+  const auto finish = [&](PageOutcome kind) {
+    outcome.outcome = kind;
+    outcome.elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    return outcome;
+  };
   // A page that cannot be fetched must never read as the page fetched before it.
   if (std::string why; !DeleteFileAt(destPath, &why)) {
-    outcome.curlCode = CURLE_WRITE_ERROR;
+    outcome.pageFileFailed = true;
     outcome.reason = why;
-    return outcome;
+    return finish(PageOutcome::kNoResponse);
   }
-  InitNetwork();
-  CurlRequest request;
-  if (!request.easy) {
-    outcome.curlCode = CURLE_FAILED_INIT;
+  if (stop.Raised()) return finish(PageOutcome::kStopped);
+  if (!session_->Ready()) {
     outcome.reason = curl_easy_strerror(CURLE_FAILED_INIT);
-    return outcome;
+    return finish(PageOutcome::kNoResponse);
   }
-  PageTransfer transfer(destPath, limits);
-  char errorBuffer[CURL_ERROR_SIZE] = "";
-  CURLcode rc = SetUp(request, transfer, url, limits, errorBuffer);
-  if (rc == CURLE_OK) rc = curl_easy_perform(request.easy.get());
+
+  PageTransfer transfer(destPath, limits_);
+  bool stalled = false;
+  std::optional<CURLcode> result = session_->SetUp(transfer, url, limits_);
+  if (*result == CURLE_OK) result = session_->Run(transfer, stop, stalled);
 
   // A page file that lost its last bytes on closing is worse than a body cut short.
-  if (transfer.file && std::fclose(transfer.file.release()) != 0 &&
-      transfer.failureCode != CURLE_WRITE_ERROR) {
+  if (transfer.file && std::fclose(transfer.file.release()) != 0 && !transfer.fileFailed) {
     transfer.FileFailed();
   }
-  outcome.gotResponse = transfer.gotResponse;
   outcome.status = transfer.status;
-  outcome.curlCode = transfer.failureCode != CURLE_OK ? transfer.failureCode : rc;
+  outcome.bodyBytes = transfer.bodyBytes;
+  outcome.retryAfter = transfer.retryAfter;
+  outcome.pageFileFailed = transfer.fileFailed;
   if (!transfer.failure.empty()) {
     outcome.reason = transfer.failure;
-  } else if (rc != CURLE_OK) {
-    outcome.reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+  } else if (stalled) {
+    outcome.reason = "no data received for " + std::to_string(limits_.stallTime.count()) + " ms";
+  } else if (result && *result != CURLE_OK) {
+    const char* text = session_->errorBuffer;
+    outcome.reason = text[0] ? text : curl_easy_strerror(*result);
   }
-  return outcome;
+
+  if (!result && !stalled) return finish(PageOutcome::kStopped);
+  if (!transfer.gotResponse) return finish(PageOutcome::kNoResponse);
+  if (stalled || *result != CURLE_OK) return finish(PageOutcome::kCutShort);
+  return finish(OutcomeOfStatus(transfer.status));
 }
 
 }  // namespace quelmo

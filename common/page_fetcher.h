@@ -1,20 +1,25 @@
-// One blocking GET of a page into a local file, and the outcome as a value.
+// Fetching a page into a local file, one at a time, over one session kept for a whole run.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
-#include <utility>
+
+#include "common/page_outcome.h"
+#include "common/stop_signal.h"
 
 namespace quelmo {
 
 // Sets up libcurl for the whole process. Call once in main before any thread starts; later
-// calls do nothing. FetchUrlToFile calls it too, as a fallback for single-threaded hosts.
+// calls do nothing. The fetcher calls it too, as a fallback for single-threaded hosts.
 void InitNetwork();
 
 // Bounds on one fetch. Tests pass shorter ones.
 struct FetchLimits {
-  long connectTimeoutMs = 30'000;  // libcurl's own default is 300 s
-  long stallTimeSeconds = 60;      // a transfer that receives nothing this long is cut off
+  std::chrono::milliseconds connectTimeout{30'000};  // libcurl's own default is 300 s
+  std::chrono::milliseconds stallTime{60'000};       // a fetch that receives nothing this long ends
   long maxRedirects = 10;
   std::size_t maxBodyBytes = 32u << 20;  // a longer body is cut off at this size
   // A CA bundle that replaces the system's roots, for test servers only; empty = the
@@ -23,46 +28,49 @@ struct FetchLimits {
 };
 
 struct FetchOutcome {
-  // True once the final header block of a non-redirect response has arrived. Only then is
-  // the destination file created; otherwise it is absent after the call.
-  bool gotResponse = false;
-  long status = 0;     // HTTP status of the final response, 0 without one
-  int curlCode = 0;    // CURLcode of the transfer (0 = complete)
+  PageOutcome outcome = PageOutcome::kNoResponse;
+  long status = 0;     // HTTP status of the last answer, 0 without one
   std::string reason;  // what went wrong, empty on success
-
   // The destination file could not be removed, created or written: a local failure, not the
-  // site's (curlCode is then CURLE_WRITE_ERROR, and only then). reason holds the system's words.
-  bool PageFileFailed() const;
+  // site's. reason then holds the system's words.
+  bool pageFileFailed = false;
+  std::size_t bodyBytes = 0;  // body bytes received, zero bytes included
+  std::chrono::milliseconds elapsed{0};
+  std::optional<std::chrono::seconds> retryAfter;  // from the answer's Retry-After
+
+  bool Ok() const { return outcome == PageOutcome::kOk && !pageFileFailed; }
 };
 
-// Removes destPath, requests url with the fixed browser identity and writes the raw body to
-// destPath, leaving out every zero byte. Never throws.
+// The engine's seam for fetching: the real one talks to the site, tests serve fixtures.
 //
-// After a response the file holds the body as far as it arrived (an error status's body too);
-// curlCode tells a whole body (CURLE_OK) from one cut short: a stall ends it with
-// CURLE_ABORTED_BY_CALLBACK, a closed connection with CURLE_PARTIAL_FILE, the size cap with
-// CURLE_FILESIZE_EXCEEDED. When the file cannot be created or written, gotResponse stays
-// true and PageFileFailed() holds; what was written so far stays. When an old destPath
-// cannot be removed, nothing is requested, gotResponse is false and PageFileFailed() holds.
-FetchOutcome FetchUrlToFile(const std::string& url, const std::string& destPath,
-                            const FetchLimits& limits = {});
-
-// The engine's seam for fetching: the real one wraps FetchUrlToFile, tests serve fixtures.
+// Fetch removes destPath, requests url and writes the raw body to destPath, leaving out every
+// zero byte; the file is created only once the final answer starts, so a fetch without an
+// answer leaves none. Raising stop ends a fetch at once, wherever it is, as kStopped. Never
+// throws.
 class PageFetcher {
  public:
   virtual ~PageFetcher() = default;
-  virtual FetchOutcome Fetch(const std::string& url, const std::string& destPath) = 0;
+  virtual FetchOutcome Fetch(const std::string& url, const std::string& destPath,
+                             StopSignal& stop) = 0;
 };
 
+// The real fetcher: the fixed browser identity, HTTP/1.1, no proxy, no cookies, no cache.
+// Connections and TLS sessions are kept from one fetch to the next, so a keep-alive site sees
+// one connection for a whole run. One fetch at a time, from any one thread.
 class CurlPageFetcher : public PageFetcher {
  public:
-  explicit CurlPageFetcher(FetchLimits limits = {}) : limits_(std::move(limits)) {}
-  FetchOutcome Fetch(const std::string& url, const std::string& destPath) override {
-    return FetchUrlToFile(url, destPath, limits_);
-  }
+  explicit CurlPageFetcher(FetchLimits limits = {});
+  ~CurlPageFetcher() override;
+  CurlPageFetcher(const CurlPageFetcher&) = delete;
+  CurlPageFetcher& operator=(const CurlPageFetcher&) = delete;
+
+  FetchOutcome Fetch(const std::string& url, const std::string& destPath,
+                     StopSignal& stop) override;
 
  private:
+  struct Session;
   FetchLimits limits_;
+  std::unique_ptr<Session> session_;
 };
 
 }  // namespace quelmo

@@ -1,19 +1,12 @@
 // What a host (the window, the command-line tool, a test) gives the worker.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <string>
 
+#include "harvest/run_end.h"
+
 namespace quelmo {
-
-class TMyThread;
-
-// Fields of the host that the worker writes directly (atomics: two threads touch them).
-struct SharedRunFlags {
-  std::atomic<int> FRunning{0};
-  std::atomic<int> FHarvestResult{0};  // 0 no row yet, 1 a row written, 9 site unreachable
-};
 
 class HarvestHost {
  public:
@@ -27,7 +20,8 @@ class HarvestHost {
   virtual void InitProgress(int totalSteps) = 0;  // position 0, range 0..totalSteps, step 1
   virtual void StepProgress() = 0;                // advance by one
   virtual void UpdateStatus(const std::string& statusLine) = 0;  // code page 932
-  virtual void NotifyFinished(TMyThread& sender) = 0;  // the end notice, exactly once a run
+  // The end notice, exactly once a run, with everything the host learns of how it ended.
+  virtual void NotifyFinished(const RunEnd& end) = 0;
 };
 
 }  // namespace quelmo

@@ -4,17 +4,18 @@
 #include <utility>
 
 #include "common/page_lines.h"
+#include "harvest/polite_retry.h"
 #include "platform/files.h"
 
 namespace quelmo {
 
-TMyThread::TMyThread(RunConditions conditions, HarvestHost& host, SharedRunFlags& flags,
-                     PageFetcher& fetcher, Pause& pause)
+TMyThread::TMyThread(RunConditions conditions, HarvestHost& host, PageFetcher& fetcher,
+                     Pause& pause, FetchReport* report)
     : conditions_(std::move(conditions)),
       host_(host),
-      flags_(flags),
       fetcher_(fetcher),
-      pause_(pause) {}
+      pause_(pause),
+      report_(report) {}
 
 TMyThread::~TMyThread() {
   Terminate();
@@ -34,47 +35,90 @@ void TMyThread::WaitFor() {
 }
 
 void TMyThread::Execute() {
-  flags_.FRunning = 1;
-  flags_.FHarvestResult = 0;
   try {
     RunHarvest();
   } catch (const std::exception& e) {
     // Whatever went wrong, the host must still get its end notice; the file keeps its rows.
     state_.CsvFile.Close();
-    if (!outputFailure_) outputFailure_ = OutputFailure{conditions_.outputPath, e.what()};
+    end_.unexpectedError = e.what();
   }
   DeleteFileAt(state_.TempFileName);
-  if (SiteUnreachable()) flags_.FHarvestResult = 9;
-  flags_.FRunning = 0;
+  end_.stopped = Terminated();
+  if (SiteUnreachable()) end_.result = HarvestResult::kSiteUnreachable;
   Terminate();
   host_.Synchronize([this] { NotifyFinished(); });
   // Nothing of this object may be touched from here: the host may destroy it at once.
 }
 
-// Nothing written and not a single page answered: the site (or the network) is down.
+// Nothing written, and every page was refused, failed on the server or got no answer at all:
+// the site (or the network) is down. A missing page is an answer from a working site.
 bool TMyThread::SiteUnreachable() const {
-  return !Terminated() && !outputFailure_ && flags_.FHarvestResult == 0 && fetchesMade_ > 0 &&
-         responsesGot_ == 0;
+  return !end_.stopped && !StopRequested() && end_.result == HarvestResult::kNothingFound &&
+         fetchesMade_ > 0 && !siteAnswered_;
 }
 
 std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
-  ++fetchesMade_;
-  const FetchOutcome outcome = fetcher_.Fetch(url, state_.TempFileName);
-  if (outcome.gotResponse) ++responsesGot_;
-  if (outcome.PageFileFailed()) {
-    // No page can be read any more; go on and every listing would look empty.
-    outputFailure_ = OutputFailure{state_.TempFileName, outcome.reason};
-    return {};
+  PageFetch fetch{url};
+  FetchOutcome outcome;
+  for (;;) {
+    outcome = fetcher_.Fetch(url, state_.TempFileName, termination_);
+    fetch.elapsed += outcome.elapsed;
+    if (outcome.pageFileFailed) {
+      // No page can be read any more; go on and every listing would look empty.
+      FailFile(FileFailure::Which::kPage, state_.TempFileName, outcome.reason);
+      return {};
+    }
+    const bool comeBack =
+        outcome.outcome != PageOutcome::kCutShort && AsksToComeBack(outcome.status);
+    if (!comeBack || fetch.retries == kMaxRetries) break;
+    const std::chrono::milliseconds delay = RetryDelay(outcome.retryAfter, fetch.retries);
+    pause_.Wait(std::max(delay, conditions_.pauseAfterFetch), termination_);
+    if (Terminated()) {
+      outcome.outcome = PageOutcome::kStopped;
+      break;
+    }
+    ++fetch.retries;
   }
-  pause_.Wait(kPauseAfterFetch, termination_);
-  if (!outcome.gotResponse) return {};
+  fetch.outcome = outcome.outcome;
+  fetch.status = outcome.status;
+  fetch.bytes = outcome.bodyBytes;
+  NoteFetch(fetch);
+  if (outcome.outcome == PageOutcome::kStopped) return {};
+  pause_.Wait(conditions_.pauseAfterFetch, termination_);
+  if (!outcome.Ok()) return {};
   return ReadPageLines(state_.TempFileName);
+}
+
+void TMyThread::NoteFetch(const PageFetch& fetch) {
+  ++fetchesMade_;
+  switch (fetch.outcome) {
+    case PageOutcome::kOk:
+      siteAnswered_ = true;
+      break;
+    case PageOutcome::kStopped:
+      break;
+    case PageOutcome::kNotFound:
+    case PageOutcome::kCutShort:
+      siteAnswered_ = true;
+      [[fallthrough]];
+    case PageOutcome::kRefused:
+    case PageOutcome::kServerError:
+    case PageOutcome::kNoResponse:
+      end_.failedPages.push_back({fetch.url, fetch.outcome, fetch.status});
+      break;
+  }
+  if (report_) report_->Record(fetch);
 }
 
 bool TMyThread::WriteCsvLine(const std::string& line) {
   if (state_.CsvFile.WriteLine(line)) return true;
-  outputFailure_ = OutputFailure{conditions_.outputPath, state_.CsvFile.error()};
+  FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
   return false;
+}
+
+void TMyThread::FailFile(FileFailure::Which file, const std::string& path,
+                         const std::string& reason) {
+  if (!end_.fileFailure) end_.fileFailure = FileFailure{file, path, reason};
 }
 
 void TMyThread::InitProgress() { host_.InitProgress(state_.TotalSteps); }
@@ -85,6 +129,6 @@ void TMyThread::UpdateStatus() {
   host_.UpdateStatus(StatusLine(state_.StatusText, state_.ShopsDone, state_.ShopCount));
 }
 
-void TMyThread::NotifyFinished() { host_.NotifyFinished(*this); }
+void TMyThread::NotifyFinished() { host_.NotifyFinished(end_); }
 
 }  // namespace quelmo

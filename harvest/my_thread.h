@@ -11,47 +11,33 @@
 //   thread will be busy joining.
 #pragma once
 
-#include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/page_fetcher.h"
+#include "common/stop_signal.h"
 #include "harvest/harvest_host.h"
+#include "harvest/pause.h"
 #include "harvest/run_conditions.h"
+#include "harvest/run_end.h"
 #include "harvest/run_state.h"
-#include "harvest/termination.h"
 
 namespace quelmo {
 
-// The pause after every fetch, so the site sees one request a second at most.
-inline constexpr std::chrono::milliseconds kPauseAfterFetch{1000};
-
-// Why the output file, or the page file that every fetch writes, could not be written (or,
-// rarely, why the run failed unexpectedly); the run kept what it wrote and ended.
-struct OutputFailure {
-  std::string path;
-  std::string reason;  // the system's words (strerror), UTF-8
-};
-
 class TMyThread {
  public:
-  // The host, flags, fetcher and pause must outlive the worker.
-  TMyThread(RunConditions conditions, HarvestHost& host, SharedRunFlags& flags,
-            PageFetcher& fetcher, Pause& pause);
+  // The host, fetcher, pause and report (optional) must outlive the worker.
+  TMyThread(RunConditions conditions, HarvestHost& host, PageFetcher& fetcher, Pause& pause,
+            FetchReport* report = nullptr);
   ~TMyThread();  // asks the run to stop, then joins the thread if it was started
   TMyThread(const TMyThread&) = delete;
   TMyThread& operator=(const TMyThread&) = delete;
 
   void Start();      // runs Execute on a new thread; a second call does nothing
-  void Terminate();  // any thread: the run stops at its next check; a pause ends at once
+  void Terminate();  // any thread: the run stops at once, even inside a fetch or a pause
   bool Terminated() const { return termination_.Raised(); }
   void WaitFor();  // joins; the end notice must not be waiting on the caller's thread
-
-  // Set before the end notice when the output file or the page file could not be created or
-  // written. Read it in the end notice or after WaitFor.
-  const std::optional<OutputFailure>& outputFailure() const { return outputFailure_; }
 
  private:
   void Execute();
@@ -65,23 +51,27 @@ class TMyThread {
   void UpdateStatus();
   void NotifyFinished();
 
-  // Fetches url into the page file, pauses, and reads the page back; a fetch that got no
-  // response reads as an empty page.
+  // Fetches url into the page file (asking again when the site says so), pauses, and reads
+  // the page back. A page that did not end ok reads as an empty page.
   std::vector<std::string> FetchPage(const std::string& url);
+  void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
-  bool StopRequested() const { return Terminated() || outputFailure_.has_value(); }
+  void FailFile(FileFailure::Which file, const std::string& path, const std::string& reason);
+  bool StopRequested() const {
+    return Terminated() || end_.fileFailure.has_value() || end_.unexpectedError.has_value();
+  }
   bool SiteUnreachable() const;
 
   RunConditions conditions_;
   HarvestHost& host_;
-  SharedRunFlags& flags_;
   PageFetcher& fetcher_;
   Pause& pause_;
-  TerminationSignal termination_;
+  FetchReport* report_;
+  StopSignal termination_;
   RunState state_;
-  std::optional<OutputFailure> outputFailure_;
+  RunEnd end_;
   int fetchesMade_ = 0;
-  int responsesGot_ = 0;
+  bool siteAnswered_ = false;  // some fetch got an answer from a working site
   std::thread thread_;
   bool started_ = false;
 };

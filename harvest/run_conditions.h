@@ -2,12 +2,16 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "harvest/csv_format.h"
 
 namespace quelmo {
+
+// The pause after every fetch, so the site sees one request a second at most.
+inline constexpr std::chrono::milliseconds kPauseAfterFetch{1000};
 
 struct CategoryChoice {
   std::string caption;  // code page 932, as the check box shows it
@@ -25,8 +29,9 @@ struct RunConditions {
   std::string outputPath;                     // the CSV file (a native path)
   std::string siteBase;                       // normalized: http(s), no trailing "/"
   std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
-  bool allPages = false;     // follow each listing's next-page links, not just its first page
-  bool resume = false;       // keep the rows outputPath already holds and go on after them
+  std::chrono::milliseconds pauseAfterFetch = kPauseAfterFetch;
+  bool allPages = false;  // follow each listing's next-page links, not just its first page
+  bool resume = false;    // keep the rows outputPath already holds and go on after them
   CsvEncoding encoding = CsvEncoding::kCp932;
 };
 

@@ -12,7 +12,7 @@ namespace quelmo {
 void TMyThread::RunHarvest() {
   state_.TempFileName = conditions_.tempFilePath;
   if (!state_.CsvFile.Open(conditions_.outputPath)) {
-    outputFailure_ = OutputFailure{conditions_.outputPath, state_.CsvFile.error()};
+    FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
     return;
   }
   if (WriteCsvLine(CsvHeaderLine())) {
@@ -37,8 +37,8 @@ void TMyThread::RunHarvest() {
       }
     }
   }
-  if (!state_.CsvFile.Close() && !outputFailure_) {
-    outputFailure_ = OutputFailure{conditions_.outputPath, state_.CsvFile.error()};
+  if (!state_.CsvFile.Close()) {
+    FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
   }
 }
 

@@ -7,12 +7,14 @@
 namespace quelmo {
 
 // Writes one row for the shop at path, whatever its page gives: a page that could not be
-// fetched, or whose scan a cancel cut short, still yields a row with its address.
+// fetched still yields a row with its address. A visit that a stop cut short writes none: its
+// row would hold what a part of the page gave.
 void TMyThread::ExtractShopDetail(const std::string& path) {
   const std::string address = conditions_.siteBase + path;
   ShopRecord record = ScanShopDetail(FetchPage(address), [this] { return StopRequested(); });
+  if (StopRequested()) return;
   record.DetailUrl = address;
-  if (WriteCsvLine(FormatCsvRecord(record))) flags_.FHarvestResult = 1;
+  if (WriteCsvLine(FormatCsvRecord(record))) end_.result = HarvestResult::kRowsWritten;
 }
 
 }  // namespace quelmo

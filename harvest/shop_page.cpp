@@ -109,7 +109,7 @@ class DetailScan {
   // The address is on the second line below the map block; the first block wins.
   void MapBlock(size_t i) {
     if (!Below(i, 2)) return;
-    const std::string address = TrimText(NarrowSpaces(LineText(lines_[i + 2])));
+    const std::string address = BlockText(lines_[i + 2]);
     if (record_.Address.empty()) record_.Address = address;
   }
 

@@ -1,6 +1,7 @@
 #include "harvest/text_cleanup.h"
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "common/tag_stripper.h"
@@ -76,11 +77,12 @@ std::string NarrowSpaces(std::string_view text) { return ReplaceAllText(text, "\
 
 std::string DecodeEntities(std::string_view text) {
   // The order matters: "&amp;" comes last so that "&amp;quot;" ends as "&quot;".
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kReferences{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kReferences{{
       {"&#039;", "'"},
-      {"&infin;", "\x81\x87"},   // ∞
-      {"&rsquo;", "\x81\x66"},   // ’
-      {"&nbsp", " "},            // the site sometimes omits the semicolon; it stays if present
+      {"&infin;", "\x81\x87"},  // ∞
+      {"&rsquo;", "\x81\x66"},  // ’
+      {"&nbsp;", " "},
+      {"&nbsp", " "},            // the site sometimes omits the semicolon
       {"&times;", "\x81\x7E"},   // ×
       {"&rarr;", "\x81\xA8"},    // →
       {"&darr;", "\x81\xAB"},    // ↓
@@ -102,5 +104,13 @@ std::string LineHead(std::string_view line, size_t n) { return TrimText(line).su
 std::string LineText(std::string_view line) { return Utf8ToCp932(TrimText(line)); }
 
 std::string CellText(std::string_view line) { return TrimText(StripTags(LineText(line))); }
+
+std::string BlockText(std::string_view line) {
+  std::string text = LineText(line);
+  for (std::string_view lineBreak : {"<br>", "<br/>", "<br />"}) {
+    text = ReplaceAllText(text, lineBreak, " ");
+  }
+  return TrimText(NarrowSpaces(StripTags(text)));
+}
 
 }  // namespace quelmo

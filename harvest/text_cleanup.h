@@ -17,7 +17,7 @@ std::string TrimText(std::string_view text);
 // Every full-width space (0x81 0x40) becomes one ASCII space.
 std::string NarrowSpaces(std::string_view text);
 
-// The twelve character references the site uses, decoded in their fixed order.
+// The character references the site uses, decoded in their fixed order.
 std::string DecodeEntities(std::string_view text);
 
 // Position of the first exact occurrence of needle at or after from; kNpos if none. Positions are
@@ -34,5 +34,8 @@ std::string LineHead(std::string_view line, size_t n);
 std::string LineText(std::string_view line);
 // TrimText(StripTags(LineText(line))).
 std::string CellText(std::string_view line);
+// A line of running text: each line break tag becomes a space, the other tags go, and
+// full-width spaces become ASCII ones.
+std::string BlockText(std::string_view line);
 
 }  // namespace quelmo

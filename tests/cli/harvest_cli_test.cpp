@@ -1,4 +1,6 @@
 // quelmo-harvest as automation runs it: the real binary, the real fetcher, the demo site.
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,9 @@
 #include <unistd.h>
 
 #include "harvest/csv_format.h"
+#include "platform/codepage.h"
 #include "tests/cli/child_process.h"
+#include "tests/support/fixture_http_server.h"
 #include "tests/support/raw_socket_server.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_site/demo_site.h"
@@ -239,6 +243,88 @@ TEST_F(HarvestCliTest, StopSignalCutsAPauseShort) {
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
+// A listing whose shops answer ok, 404 and 503 (asked again twice, then given up on).
+TEST_F(HarvestCliTest, PagesThatFailAreListedReportedAndExitFive) {
+  FixtureHttpServer site;
+  ASSERT_TRUE(site.ServeFile("/sekkotsu-seitai/list/reg_13/",
+                             QUELMO_TEST_DATA "/listing_count_thousands.html"));
+  ASSERT_TRUE(
+      site.ServeFile("/sekkotsu-seitai/shop/10234/", QUELMO_TEST_DATA "/detail_full_page.html"));
+  site.Serve("/sekkotsu-seitai/shop/10301/", "not here", 404);
+  site.Serve("/sekkotsu-seitai/shop/10455/", "busy", 503);
+  site.AddHeader("/sekkotsu-seitai/shop/10455/", "Retry-After", "0");
+  const std::string report = dir_.File("report.jsonl");
+
+  const ChildResult result = Run({"--out", outPath(), "--category", "1", "--pref", "13", "--site",
+                                  site.BaseUrl(), "--pause-ms", "0", "--report", report});
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 5) << result.err;
+  const std::string shops = site.BaseUrl() + "/sekkotsu-seitai/shop/";
+  EXPECT_NE(result.err.find("取得できなかったページが 2 件あります:\n"
+                            "  " +
+                            shops +
+                            "10301/ (not found, 404)\n"
+                            "  " +
+                            shops + "10455/ (server error, 503)\n"),
+            std::string::npos)
+      << result.err;
+  // Every shop has its row; those whose page failed have only their address.
+  const std::string file = ReadFile(outPath());
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 4);
+  const std::string emptyPage = Utf8ToCp932(
+      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\",\"");
+  EXPECT_NE(file.find("\r\n" + emptyPage + shops + "10301/\"\r\n"), std::string::npos) << file;
+
+  const std::string base = site.BaseUrl();
+  std::istringstream lines(ReadFile(report));
+  std::vector<std::string> records;
+  for (std::string line; std::getline(lines, line);) {
+    // Timings vary: keep everything else.
+    const size_t ms = line.find(",\"milliseconds\":");
+    records.push_back(line.substr(0, ms) + line.substr(line.find(',', ms + 1)));
+  }
+  const std::string listingBytes =
+      std::to_string(ReadFile(QUELMO_TEST_DATA "/listing_count_thousands.html").size());
+  const std::string detailBytes =
+      std::to_string(ReadFile(QUELMO_TEST_DATA "/detail_full_page.html").size());
+  EXPECT_EQ(records,
+            (std::vector<std::string>{
+                R"({"address":")" + base +
+                    R"(/sekkotsu-seitai/list/reg_13/","outcome":"ok","status":200,"bytes":)" +
+                    listingBytes + R"(,"retries":0})",
+                R"({"address":")" + shops + R"(10234/","outcome":"ok","status":200,"bytes":)" +
+                    detailBytes + R"(,"retries":0})",
+                R"({"address":")" + shops +
+                    R"(10301/","outcome":"not found","status":404,"bytes":8,"retries":0})",
+                R"({"address":")" + shops +
+                    R"(10455/","outcome":"server error","status":503,"bytes":4,"retries":2})",
+            }));
+  EXPECT_EQ(site.Requests().size(), 6u);  // the 503 page three times
+}
+
+// A stop while the site holds back the rest of a page ends the run at once, not at the stall
+// limit (a minute).
+TEST_F(HarvestCliTest, StopSignalDuringAStalledPageEndsTheRunAtOnce) {
+  FixtureHttpServer site;
+  site.ServeStall("/sekkotsu-seitai/list/reg_13/", "<html>");
+  auto child = Start({"--out", outPath(), "--category", "1", "--pref", "13", "--site",
+                      site.BaseUrl(), "--pause-ms", "0"});
+  const auto until = std::chrono::steady_clock::now() + kRunTimeout;
+  while (site.Requests().empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto signalled = std::chrono::steady_clock::now();
+  child->Signal(SIGINT);
+  const ChildResult result = child->Wait(kRunTimeout);
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 130) << result.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 20s);  // the stall limit is 60 s
+  EXPECT_EQ(ReadFile(outPath()), kCsvHeader);
+  EXPECT_TRUE(ToolTmpIsEmpty());
+}
+
 class HarvestCliStopTest : public HarvestCliTest, public ::testing::WithParamInterface<int> {};
 
 // The stop comes while the second shop's page is fetched or paused after: the first shop's
@@ -257,11 +343,10 @@ TEST_P(HarvestCliStopTest, StopSignalEndsTheRunAt130KeepingTheRowsWritten) {
   ASSERT_TRUE(file.starts_with(kCsvHeader));
   const std::string rows = file.substr(kCsvHeader.size());
   const std::string shops = site_.baseAddress() + "/sekkotsu-seitai/shop/";
-  const size_t firstEnd = rows.find("\r\n");
-  ASSERT_NE(firstEnd, std::string::npos) << rows;
-  EXPECT_TRUE(rows.substr(0, firstEnd).ends_with("\"" + shops + "113001/\"")) << rows;
-  EXPECT_TRUE(rows.ends_with("\"" + shops + "113002/\"\r\n")) << rows;
-  EXPECT_EQ(rows.find("\r\n", firstEnd + 2), rows.size() - 2) << "exactly two rows";
+  // The second shop was being visited (in the pause after its page) when the stop came: it
+  // has no row, the first keeps its own.
+  EXPECT_TRUE(rows.ends_with("\"" + shops + "113001/\"\r\n")) << rows;
+  EXPECT_EQ(rows.find("\r\n"), rows.size() - 2) << "exactly one row";
   EXPECT_EQ(site_.requestCount(), 3);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }

@@ -1,6 +1,6 @@
 // What a whole run of the worker needs in the engine tests: the site's address, a host that
-// records every step, the conditions a window would snapshot, and the files, site, flags and
-// pause of a run.
+// records every step, the conditions a window would snapshot, and the files, site and pause of
+// a run.
 #pragma once
 
 #include <functional>
@@ -31,15 +31,17 @@ class RecordingHost : public HarvestHost {
   void UpdateStatus(const std::string& statusLine) override {
     events.push_back(Cp932ToUtf8(statusLine));
   }
-  void NotifyFinished(TMyThread& sender) override {
+  void NotifyFinished(const RunEnd& runEnd) override {
     events.push_back("finished");
     ++notices;
-    if (onNotice) onNotice(sender);
+    end = runEnd;
+    if (onNotice) onNotice(runEnd);
   }
 
   std::vector<std::string> events;
   int notices = 0;
-  std::function<void(TMyThread&)> onNotice;
+  RunEnd end;  // as the end notice gave it
+  std::function<void(const RunEnd&)> onNotice;
 };
 
 // The conditions a window would snapshot: category and prefecture ticks by code (1-based).
@@ -55,13 +57,12 @@ inline RunConditions Conditions(std::vector<int> categories, std::vector<int> pr
 }
 
 // What a run uses besides its host and worker: the output and page files in a temporary folder,
-// the site, the flags and a pause that does not wait. A fixture adds its own host.
+// the site and a pause that does not wait. A fixture adds its own host.
 struct RunParts {
   TempDir dir;
   const std::string output = dir.File("out.csv");
   const std::string temp = dir.File("tmp.dat");
   FakeSite site{kSite};
-  SharedRunFlags flags;
   NoPause pause;
 };
 

@@ -39,7 +39,7 @@ class RunPlan : public ::testing::Test, protected RunParts {
     RunWith(Conditions(std::move(categories), std::move(prefectures), output, temp));
   }
   void RunWith(RunConditions conditions) {
-    worker = std::make_unique<TMyThread>(std::move(conditions), host, flags, site, pause);
+    worker = std::make_unique<TMyThread>(std::move(conditions), host, site, pause);
     worker->Start();
     worker->WaitFor();
   }
@@ -78,10 +78,9 @@ TEST_F(RunPlan, VisitsEveryCategoryThenEveryPrefecture_InCodeOrder) {
                                         "マッサージ・エステサロン - 沖縄県 : 0/0件 取得中...",
                                         "finished"};
   EXPECT_EQ(host.events, events);
-  EXPECT_EQ(pause.waits, 4);
+  EXPECT_EQ(pause.waits.size(), 4u);
   EXPECT_EQ(ReadBytes(output), kHeader);
-  EXPECT_EQ(flags.FHarvestResult, 0);
-  EXPECT_EQ(flags.FRunning, 0);
+  EXPECT_EQ(host.end.result, HarvestResult::kNothingFound);
   EXPECT_FALSE(FileExists(temp));
 }
 
@@ -111,7 +110,7 @@ TEST_F(RunPlan, SmallRun_WritesHeaderAndOneRowPerShop) {
 
   const std::string rows = Utf8ToCp932(
       "\"ひかり接骨院 原宿院\",\"ヒカリセッコツイン ハラジュクイン\",\"150-0001\","
-      "\"〒150-0001 東京都渋谷区神宮前1-2-3<br>原宿ビル2F\","
+      "\"〒150-0001 東京都渋谷区神宮前1-2-3 原宿ビル2F\","
       "\"JR山手線「原宿駅」表参道口より徒歩3分 "
       "東京メトロ千代田線「明治神宮前駅」5番出口より徒歩1分\","
       "\"0120-000-111\",\"03-0000-1111\","
@@ -133,8 +132,8 @@ TEST_F(RunPlan, SmallRun_WritesHeaderAndOneRowPerShop) {
                                         "finished"};
   EXPECT_EQ(host.events, events);
   EXPECT_EQ(site.Visits().size(), 4u);
-  EXPECT_EQ(pause.waits, 4);
-  EXPECT_EQ(flags.FHarvestResult, 1);
+  EXPECT_EQ(pause.waits.size(), 4u);
+  EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
   EXPECT_FALSE(FileExists(temp));
 }
 
@@ -166,7 +165,7 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
     RecordingHost caseHost;
     if (c.fixture) caseSite.Serve("/sekkotsu-seitai/list/reg_1/", Fixture(c.fixture));
     TMyThread caseWorker(Conditions({1}, {1}, caseDir.File("out.csv"), caseDir.File("tmp.dat")),
-                         caseHost, flags, caseSite, pause);
+                         caseHost, caseSite, pause);
     caseWorker.Start();
     caseWorker.WaitFor();
 
@@ -190,11 +189,9 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
     if (url.find("/10301/") != std::string::npos) worker->Terminate();
   };
   bool fileOpenAtNotice = true, tempAtNotice = true;
-  int runningAtNotice = -1;
-  host.onNotice = [&](TMyThread&) {
+  host.onNotice = [&](const RunEnd&) {
     fileOpenAtNotice = IsOpenInProcess(output);
     tempAtNotice = FileExists(temp);
-    runningAtNotice = flags.FRunning;
   };
   Run({1, 2}, {1, 13});
 
@@ -205,25 +202,23 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
   EXPECT_EQ(host.notices, 1);
   EXPECT_FALSE(fileOpenAtNotice);
   EXPECT_FALSE(tempAtNotice);
-  EXPECT_EQ(runningAtNotice, 0);
-  EXPECT_EQ(flags.FHarvestResult, 1);
-  EXPECT_TRUE(worker->Terminated());
+  EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
+  EXPECT_TRUE(host.end.stopped);
+  EXPECT_TRUE(host.end.failedPages.empty());
   EXPECT_EQ(Statuses().back(), "接骨・鍼灸院 - 北海道 : 2/1234件 取得中...");
 
-  // The cancelled shop still has its row: the scan stopped after the page's first line.
+  // The shop being visited when the stop came has no row: its page was not read whole. The
+  // row before it stays.
   const std::string content = ReadBytes(output);
-  const std::string lastRow = Utf8ToCp932(
-      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\","
-      "\"https://site.test/sekkotsu-seitai/shop/10301/\"\r\n");
-  ASSERT_GE(content.size(), lastRow.size());
-  EXPECT_EQ(content.substr(content.size() - lastRow.size()), lastRow);
-  EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 3);
+  EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2);
+  EXPECT_NE(content.find("/shop/10234/"), std::string::npos);
+  EXPECT_EQ(content.find("/shop/10301/"), std::string::npos);
 }
 
 TEST_F(RunPlan, NoPageAnswered_EndsWithOutcome9) {
   Run({1}, {1, 2});
   EXPECT_EQ(site.Visits().size(), 2u);
-  EXPECT_EQ(flags.FHarvestResult, 9);
+  EXPECT_EQ(host.end.result, HarvestResult::kSiteUnreachable);
   EXPECT_EQ(ReadBytes(output), kHeader);
   EXPECT_EQ(host.notices, 1);
 }
@@ -232,7 +227,7 @@ TEST_F(RunPlan, CancelledBeforeAnyAnswer_IsNotOutcome9) {
   site.onFetch = [this](const std::string&) { worker->Terminate(); };
   Run({1}, {1, 2});
   EXPECT_EQ(site.Visits().size(), 1u);
-  EXPECT_EQ(flags.FHarvestResult, 0);
+  EXPECT_EQ(host.end.result, HarvestResult::kNothingFound);
 }
 
 TEST_F(RunPlan, OutputCannotBeOpenedOrWritten_NothingFetchedAndTheReasonKept) {
@@ -244,17 +239,18 @@ TEST_F(RunPlan, OutputCannotBeOpenedOrWritten_NothingFetchedAndTheReasonKept) {
     SCOPED_TRACE(c.path);
     RecordingHost caseHost;
     FakeSite caseSite{kSite};
-    TMyThread caseWorker(Conditions({1}, {1}, c.path, temp), caseHost, flags, caseSite, pause);
+    TMyThread caseWorker(Conditions({1}, {1}, c.path, temp), caseHost, caseSite, pause);
     caseWorker.Start();
     caseWorker.WaitFor();
 
     EXPECT_TRUE(caseSite.Visits().empty());
     EXPECT_EQ(caseHost.events, std::vector<std::string>{"finished"});
-    ASSERT_TRUE(caseWorker.outputFailure().has_value());
-    EXPECT_EQ(caseWorker.outputFailure()->path, c.path);
-    EXPECT_EQ(caseWorker.outputFailure()->reason, std::strerror(c.error));
-    EXPECT_EQ(flags.FHarvestResult, 0);
-    EXPECT_EQ(flags.FRunning, 0);
+    const std::optional<FileFailure>& failure = caseHost.end.fileFailure;
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->file, FileFailure::Which::kOutput);
+    EXPECT_EQ(failure->path, c.path);
+    EXPECT_EQ(failure->reason, std::strerror(c.error));
+    EXPECT_EQ(caseHost.end.result, HarvestResult::kNothingFound);
   }
 }
 
@@ -271,15 +267,17 @@ TEST_F(RunPlan, PageFileThatCannotBeWritten_StopsTheRunNamingIt) {
     SCOPED_TRACE(c.page);
     site.ClearVisits();
     RecordingHost caseHost;
-    TMyThread caseWorker(Conditions({1, 2}, {1}, output, c.page), caseHost, flags, site, pause);
+    TMyThread caseWorker(Conditions({1, 2}, {1}, output, c.page), caseHost, site, pause);
     caseWorker.Start();
     caseWorker.WaitFor();
 
     EXPECT_EQ(site.Visits().size(), 1u);  // the first listing only
-    ASSERT_TRUE(caseWorker.outputFailure().has_value());
-    EXPECT_EQ(caseWorker.outputFailure()->path, c.page);
-    EXPECT_EQ(caseWorker.outputFailure()->reason, std::strerror(c.error));
-    EXPECT_EQ(flags.FHarvestResult, 0);
+    const std::optional<FileFailure>& failure = caseHost.end.fileFailure;
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->file, FileFailure::Which::kPage);
+    EXPECT_EQ(failure->path, c.page);
+    EXPECT_EQ(failure->reason, std::strerror(c.error));
+    EXPECT_EQ(caseHost.end.result, HarvestResult::kNothingFound);
     EXPECT_EQ(caseHost.notices, 1);
     EXPECT_EQ(ReadBytes(output), kHeader);
   }
@@ -302,29 +300,28 @@ TEST_F(RunPlan, WriteFailureMidRun_StopsTheRunAndKeepsTheRowsWritten) {
   Run({1, 2}, {1});
 
   EXPECT_EQ(site.Visits().size(), 3u);  // no third shop, no second category
-  ASSERT_TRUE(worker->outputFailure().has_value());
-  EXPECT_EQ(worker->outputFailure()->reason, std::strerror(EPIPE));
+  ASSERT_TRUE(host.end.fileFailure.has_value());
+  EXPECT_EQ(host.end.fileFailure->reason, std::strerror(EPIPE));
   EXPECT_EQ(received.substr(0, kHeader.size()), kHeader);
   EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 2);  // header and first row
-  EXPECT_EQ(flags.FHarvestResult, 1);
+  EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
   EXPECT_EQ(host.notices, 1);
   EXPECT_FALSE(FileExists(temp));
 }
 
 TEST_F(RunPlan, UnexpectedFailure_StillEndsTheRunWithItsReason) {
   class BrokenFetcher : public PageFetcher {
-    FetchOutcome Fetch(const std::string&, const std::string&) override {
+    FetchOutcome Fetch(const std::string&, const std::string&, StopSignal&) override {
       throw std::runtime_error("fetcher broke");
     }
   } broken;
-  TMyThread brokenWorker(Conditions({1}, {1}, output, temp), host, flags, broken, pause);
+  TMyThread brokenWorker(Conditions({1}, {1}, output, temp), host, broken, pause);
   brokenWorker.Start();
   brokenWorker.WaitFor();
 
   EXPECT_EQ(host.notices, 1);
-  EXPECT_EQ(flags.FRunning, 0);
-  ASSERT_TRUE(brokenWorker.outputFailure().has_value());
-  EXPECT_EQ(brokenWorker.outputFailure()->reason, "fetcher broke");
+  EXPECT_FALSE(host.end.fileFailure.has_value());  // not a file's fault
+  EXPECT_EQ(host.end.unexpectedError, "fetcher broke");
   EXPECT_EQ(ReadBytes(output), kHeader);
   EXPECT_FALSE(IsOpenInProcess(output));
 }

@@ -29,7 +29,7 @@ void ExpectFields(const std::array<std::string, 16>& fields, const FieldValues& 
 TEST(ShopPage, FullPage_EveryRuleFindsItsValue) {
   const std::array<std::string, 16> expected{
       "ひかり接骨院 原宿院", "ヒカリセッコツイン ハラジュクイン", "150-0001",
-      "〒150-0001 東京都渋谷区神宮前1-2-3<br>原宿ビル2F",  // tags stay, spaces narrowed
+      "〒150-0001 東京都渋谷区神宮前1-2-3 原宿ビル2F",  // a line break reads as a space
       "JR山手線「原宿駅」表参道口より徒歩3分 東京メトロ千代田線「明治神宮前駅」5番出口より徒歩1分",
       "0120-000-111",
       "03-0000-1111",  // the row after "特徴" is never reached
@@ -41,6 +41,24 @@ TEST(ShopPage, FullPage_EveryRuleFindsItsValue) {
       "139.7063",  // the closing brace of the geo object is dropped
       ""};
   EXPECT_EQ(Scan("detail_full_page.html"), expected);
+}
+
+TEST(ShopPage, AddressLine_LosesItsTagsAndKeepsItsLineBreaksAsSpaces) {
+  const struct {
+    const char* line;
+    const char* address;
+  } cases[] = {
+      {"<p class=\"x\">東京都新宿区四谷1-8-14　四谷一丁目ビル2F</p>",
+       "東京都新宿区四谷1-8-14 四谷一丁目ビル2F"},
+      {"東京都渋谷区神宮前1-2-3<br>原宿ビル2F", "東京都渋谷区神宮前1-2-3 原宿ビル2F"},
+      {"<p>大阪府<BR/>大阪市<br />北区</p>", "大阪府 大阪市 北区"},
+      {"  京都府 &amp; 1 < 2  ", "京都府 &amp; 1 < 2"},  // a lone "<" is text
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> page{"<div class=\"staticMap\">", "<img src=\"m.png\">", c.line,
+                                        "</div>"};
+    EXPECT_EQ(Utf8Fields(ScanShopDetail(page, kNeverStop))[3], c.address) << c.line;
+  }
 }
 
 TEST(ShopPage, RepeatedMarkers_AddressAndReservationFirstWin_OthersLastWin) {

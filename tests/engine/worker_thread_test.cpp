@@ -69,21 +69,18 @@ class QueueHost : public HarvestHost {
     statuses.push_back(Cp932ToUtf8(line));
     if (onStatus) onStatus();
   }
-  void NotifyFinished(TMyThread& sender) override {
+  void NotifyFinished(const RunEnd& end) override {
     Record();
     ++notices;
-    runningAtNotice = flagsToWatch->FRunning;
-    terminatedAtNotice = sender.Terminated();
+    stoppedAtNotice = end.stopped;
   }
 
   // Written only on the host's thread.
   std::vector<std::thread::id> stepThreads;
   std::vector<std::string> statuses;
   int notices = 0;
-  int runningAtNotice = -1;
-  bool terminatedAtNotice = false;
+  bool stoppedAtNotice = false;
   std::function<void()> onStatus;
-  SharedRunFlags* flagsToWatch = nullptr;
 
  private:
   struct Pending {
@@ -106,7 +103,6 @@ class WorkerThread : public ::testing::Test, protected RunParts {
       site.Serve(std::string("/relaxation-esthe/shop/") + id + "/",
                  Fixture("detail_full_page.html"));
     }
-    host.flagsToWatch = &flags;
   }
   RunConditions OkinawaSalons() const { return Conditions({2}, {47}, output, temp); }
 
@@ -114,15 +110,14 @@ class WorkerThread : public ::testing::Test, protected RunParts {
 };
 
 TEST_F(WorkerThread, StepsRunOnTheHostsThread_AndACancelThereEndsTheRun) {
-  auto worker = std::make_unique<TMyThread>(OkinawaSalons(), host, flags, site, pause);
+  auto worker = std::make_unique<TMyThread>(OkinawaSalons(), host, site, pause);
   host.onStatus = [&] { worker->Terminate(); };  // the user cancels at the first status line
   worker->Start();
   ASSERT_TRUE(host.RunUntil([&] { return host.notices > 0; }));
   worker.reset();  // after the notice has returned: joins at once
 
   EXPECT_EQ(host.notices, 1);
-  EXPECT_EQ(host.runningAtNotice, 0);
-  EXPECT_TRUE(host.terminatedAtNotice);
+  EXPECT_TRUE(host.stoppedAtNotice);
   for (std::thread::id id : host.stepThreads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(host.statuses,
             std::vector<std::string>{"マッサージ・エステサロン - 沖縄県 : 1/3件 取得中..."});
@@ -131,24 +126,23 @@ TEST_F(WorkerThread, StepsRunOnTheHostsThread_AndACancelThereEndsTheRun) {
 }
 
 TEST_F(WorkerThread, HostClosingDuringARun_DestroysTheWorkerWithoutWaitingForIt) {
-  auto worker = std::make_unique<TMyThread>(OkinawaSalons(), host, flags, site, pause);
+  auto worker = std::make_unique<TMyThread>(OkinawaSalons(), host, site, pause);
   worker->Start();
   ASSERT_TRUE(host.RunUntil([&] { return !host.statuses.empty(); }));
   // The host stops serving steps mid-run (its loop has ended), then lets go of the worker.
   host.Close();
   worker.reset();
 
-  EXPECT_EQ(flags.FRunning, 0);
   EXPECT_FALSE(FileExists(temp));
   const std::string content = ReadBytes(output);
   EXPECT_EQ(content.substr(0, kHeader.size()), kHeader);  // closed with the rows written
 }
 
-TEST_F(WorkerThread, CancelDuringThePause_WakesItAndTheFetchedPageIsStillHandled) {
+TEST_F(WorkerThread, CancelDuringThePause_WakesItAndTheShopGetsNoRow) {
   // The pause after the shop's fetch would last two minutes; the cancel must cut it short.
   class LongPauseAfterShop : public Pause {
    public:
-    void Wait(std::chrono::milliseconds, TerminationSignal& signal) override {
+    void Wait(std::chrono::milliseconds, StopSignal& signal) override {
       if (++waits < 2) return;
       entered.set_value();
       InterruptiblePause().Wait(2min, signal);
@@ -161,9 +155,9 @@ TEST_F(WorkerThread, CancelDuringThePause_WakesItAndTheFetchedPageIsStillHandled
              "<table>\n<th>電話</th>\n<td>098-000-0000</td>\n</table>\n");
   RecordingHost directHost;
   std::promise<void> finished;
-  directHost.onNotice = [&](TMyThread&) { finished.set_value(); };
+  directHost.onNotice = [&](const RunEnd&) { finished.set_value(); };
 
-  TMyThread worker(OkinawaSalons(), directHost, flags, site, longPause);
+  TMyThread worker(OkinawaSalons(), directHost, site, longPause);
   std::future<void> entered = longPause.entered.get_future();
   std::future<void> notice = finished.get_future();
   worker.Start();
@@ -172,21 +166,45 @@ TEST_F(WorkerThread, CancelDuringThePause_WakesItAndTheFetchedPageIsStillHandled
   ASSERT_EQ(notice.wait_for(kBound), std::future_status::ready);
   worker.WaitFor();
 
-  // The scan ran once, over the page's first line, and the row was written.
-  const std::string row = Utf8ToCp932(
-      "\"\",\"\",\"900-0001\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\","
-      "\"https://site.test/relaxation-esthe/shop/90001/\"\r\n");
-  EXPECT_EQ(ReadBytes(output), kHeader + row);
+  // The visit was cut short: no row, not even a partial one.
+  EXPECT_EQ(ReadBytes(output), kHeader);
   EXPECT_EQ(directHost.notices, 1);
+  EXPECT_TRUE(directHost.end.stopped);
+}
+
+TEST_F(WorkerThread, CancelDuringAFetch_ReachesTheFetcher) {
+  // A fetch that only a stop ends, as a silent server would.
+  class SilentSite : public PageFetcher {
+   public:
+    FetchOutcome Fetch(const std::string&, const std::string&, StopSignal& stop) override {
+      entered.set_value();
+      FetchOutcome outcome;
+      outcome.outcome = stop.WaitFor(2min) ? PageOutcome::kStopped : PageOutcome::kNoResponse;
+      return outcome;
+    }
+    std::promise<void> entered;
+  } silent;
+  RecordingHost directHost;
+  TMyThread worker(OkinawaSalons(), directHost, silent, pause);
+  std::future<void> entered = silent.entered.get_future();
+  worker.Start();
+  ASSERT_EQ(entered.wait_for(kBound), std::future_status::ready);
+  worker.Terminate();
+  worker.WaitFor();
+
+  EXPECT_TRUE(directHost.end.stopped);
+  EXPECT_TRUE(directHost.end.failedPages.empty());  // a stopped fetch is no failed page
+  EXPECT_EQ(directHost.end.result, HarvestResult::kNothingFound);
+  EXPECT_EQ(pause.waits.size(), 0u);  // no pause after a stopped fetch
 }
 
 TEST_F(WorkerThread, NeverStarted_OrStartedTwice) {
-  { TMyThread unstarted(OkinawaSalons(), host, flags, site, pause); }
+  { TMyThread unstarted(OkinawaSalons(), host, site, pause); }
   EXPECT_TRUE(site.Visits().empty());
   EXPECT_FALSE(FileExists(output));
 
   RecordingHost directHost;
-  TMyThread worker(OkinawaSalons(), directHost, flags, site, pause);
+  TMyThread worker(OkinawaSalons(), directHost, site, pause);
   worker.Start();
   worker.Start();
   worker.WaitFor();

@@ -4,15 +4,19 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <iostream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "common/page_lines.h"
 #include "tests/support/fixture_http_server.h"
@@ -29,6 +33,7 @@ using test::RawSocketServer;
 using test::TempDir;
 using Clock = std::chrono::steady_clock;
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 
 // libcurl must be set up before the test servers start their threads.
 const bool kNetworkReady = (InitNetwork(), true);
@@ -38,9 +43,16 @@ constexpr char kOldPage[] = "the page of an earlier fetch";
 // Generous bounds: a loaded machine must not turn a good fetch into a stall.
 FetchLimits TestLimits() {
   FetchLimits limits;
-  limits.connectTimeoutMs = 10'000;
-  limits.stallTimeSeconds = 20;
+  limits.connectTimeout = 10s;
+  limits.stallTime = 20s;
   return limits;
+}
+
+// One fetch through a session of its own.
+FetchOutcome Fetch(const std::string& url, const std::string& destPath,
+                   const FetchLimits& limits = TestLimits()) {
+  StopSignal stop;
+  return CurlPageFetcher(limits).Fetch(url, destPath, stop);
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
@@ -60,13 +72,13 @@ std::string NonZeroBytes() {
   return bytes;
 }
 
-// A response whose body stopped early: reported with its status and the cause, and the bytes
+// A response whose body stopped early: reported as cut short with its status, and the bytes
 // that arrived kept in the page file.
-void ExpectBodyCutShort(const FetchOutcome& outcome, CURLcode cause, const std::string& pageFile,
+void ExpectBodyCutShort(const FetchOutcome& outcome, const std::string& pageFile,
                         const std::string& arrived) {
-  EXPECT_TRUE(outcome.gotResponse);
+  EXPECT_EQ(outcome.outcome, PageOutcome::kCutShort);
   EXPECT_EQ(outcome.status, 200);
-  EXPECT_EQ(outcome.curlCode, cause);
+  EXPECT_NE(outcome.reason, "");
   EXPECT_EQ(ReadFile(pageFile), arrived);
 }
 
@@ -91,10 +103,10 @@ TEST(PageFetcherRequest, SendsTheBrowserRequestByteForByteAndNoProxy) {
   RawSocketServer server(RawHttpResponse(200, "ok"));
   TempDir dir;
 
-  const FetchOutcome outcome = FetchUrlToFile(server.Url("/sekkotsu-seitai/list/reg_13/"),
-                                              dir.File("tmp.dat"), TestLimits());
+  const FetchOutcome outcome =
+      Fetch(server.Url("/sekkotsu-seitai/list/reg_13/"), dir.File("tmp.dat"));
 
-  ASSERT_TRUE(outcome.gotResponse) << outcome.reason;
+  ASSERT_TRUE(outcome.Ok()) << outcome.reason;
   const std::string expected =
       "GET /sekkotsu-seitai/list/reg_13/ HTTP/1.1\r\n"
       "Host: 127.0.0.1:" +
@@ -116,6 +128,7 @@ struct ResponseCase {
   std::string reply;  // the server's bytes
   long status;
   std::string file;  // what the page file must hold
+  PageOutcome outcome = PageOutcome::kOk;
 };
 
 TEST(PageFetcherResponse, WritesTheRawBodyOfEveryResponse) {
@@ -131,10 +144,17 @@ TEST(PageFetcherResponse, WritesTheRawBodyOfEveryResponse) {
                        "def\0"s +
                            thousand),
        200, "0123456789abcdef" + thousand},
-      {"404 body kept", RawHttpResponse(404, "<html>not here</html>"), 404,
-       "<html>not here</html>"},
-      {"500 body kept", RawHttpResponse(500, "oops"), 500, "oops"},
-      {"3xx without Location is the page", RawHttpResponse(300, "choices"), 300, "choices"},
+      {"404 body kept", RawHttpResponse(404, "<html>not here</html>"), 404, "<html>not here</html>",
+       PageOutcome::kNotFound},
+      {"410", RawHttpResponse(410, "gone"), 410, "gone", PageOutcome::kNotFound},
+      {"401", RawHttpResponse(401, ""), 401, "", PageOutcome::kRefused},
+      {"403", RawHttpResponse(403, "no"), 403, "no", PageOutcome::kRefused},
+      {"429", RawHttpResponse(429, ""), 429, "", PageOutcome::kRefused},
+      {"500 body kept", RawHttpResponse(500, "oops"), 500, "oops", PageOutcome::kServerError},
+      {"503", RawHttpResponse(503, ""), 503, "", PageOutcome::kServerError},
+      {"another client error", RawHttpResponse(400, "bad"), 400, "bad", PageOutcome::kNotFound},
+      {"3xx without Location is the page", RawHttpResponse(300, "choices"), 300, "choices",
+       PageOutcome::kNotFound},
       {"content coding left alone",
        RawHttpResponse(200, "\x1f\x8b not really gzip", "Content-Encoding: gzip\r\n"), 200,
        "\x1f\x8b not really gzip"},
@@ -151,11 +171,10 @@ TEST(PageFetcherResponse, WritesTheRawBodyOfEveryResponse) {
     TempDir dir;
     WriteFile(dir.File("tmp.dat"), kOldPage);
 
-    const FetchOutcome outcome = FetchUrlToFile(server.Url(), dir.File("tmp.dat"), TestLimits());
+    const FetchOutcome outcome = Fetch(server.Url(), dir.File("tmp.dat"));
 
-    EXPECT_TRUE(outcome.gotResponse);
+    EXPECT_EQ(outcome.outcome, c.outcome) << OutcomeName(outcome.outcome);
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(outcome.curlCode, CURLE_OK) << outcome.reason;
     EXPECT_EQ(outcome.reason, "");
     EXPECT_EQ(ReadFile(dir.File("tmp.dat")), c.file);
   }
@@ -164,7 +183,7 @@ TEST(PageFetcherResponse, WritesTheRawBodyOfEveryResponse) {
 TEST(PageFetcherResponse, EmptyBodyReadsAsNoLines) {
   RawSocketServer server(RawHttpResponse(200, ""));
   TempDir dir;
-  ASSERT_TRUE(FetchUrlToFile(server.Url(), dir.File("tmp.dat"), TestLimits()).gotResponse);
+  ASSERT_TRUE(Fetch(server.Url(), dir.File("tmp.dat")).Ok());
   EXPECT_TRUE(ReadPageLines(dir.File("tmp.dat")).empty());
 }
 
@@ -173,10 +192,9 @@ TEST(PageFetcherResponse, BodyCutShortKeepsWhatArrived) {
   RawSocketServer server(whole.substr(0, whole.find('|')));
   TempDir dir;
 
-  const FetchOutcome outcome = FetchUrlToFile(server.Url(), dir.File("tmp.dat"), TestLimits());
+  const FetchOutcome outcome = Fetch(server.Url(), dir.File("tmp.dat"));
 
-  ExpectBodyCutShort(outcome, CURLE_PARTIAL_FILE, dir.File("tmp.dat"), "<html>first half");
-  EXPECT_NE(outcome.reason, "");
+  ExpectBodyCutShort(outcome, dir.File("tmp.dat"), "<html>first half");
 }
 
 TEST(PageFetcherResponse, BodyOverTheSizeCapIsCutAtTheCap) {
@@ -185,13 +203,12 @@ TEST(PageFetcherResponse, BodyOverTheSizeCapIsCutAtTheCap) {
   FetchLimits limits = TestLimits();
   limits.maxBodyBytes = 100;
 
-  const FetchOutcome outcome = FetchUrlToFile(server.Url(), dir.File("tmp.dat"), limits);
+  const FetchOutcome outcome = Fetch(server.Url(), dir.File("tmp.dat"), limits);
 
-  EXPECT_TRUE(outcome.gotResponse);
-  EXPECT_EQ(outcome.curlCode, CURLE_FILESIZE_EXCEEDED);
-  EXPECT_FALSE(outcome.PageFileFailed());  // the site's doing, not the page file's
+  ExpectBodyCutShort(outcome, dir.File("tmp.dat"), std::string(100, 'x'));
+  EXPECT_FALSE(outcome.pageFileFailed);  // the site's doing, not the page file's
+  EXPECT_EQ(outcome.bodyBytes, 100u);
   EXPECT_NE(outcome.reason.find("larger than 100 bytes"), std::string::npos) << outcome.reason;
-  EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::string(100, 'x'));
 }
 
 TEST(PageFetcherResponse, StalledBodyEndsAtTheStallLimitKeepingTheBytesSoFar) {
@@ -199,16 +216,134 @@ TEST(PageFetcherResponse, StalledBodyEndsAtTheStallLimitKeepingTheBytesSoFar) {
   site.ServeStall("/slow", "<html>first part");
   TempDir dir;
   FetchLimits limits = TestLimits();
-  limits.stallTimeSeconds = 1;
+  limits.stallTime = 200ms;
 
-  const auto start = Clock::now();
-  const FetchOutcome outcome = FetchUrlToFile(site.Url("/slow"), dir.File("tmp.dat"), limits);
-  const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const FetchOutcome outcome = Fetch(site.Url("/slow"), dir.File("tmp.dat"), limits);
 
-  std::cout << "stalled body ended after " << seconds << " s (limit 1 s)\n";
-  EXPECT_LT(seconds, 30);  // the server itself lets go only after a minute
-  ExpectBodyCutShort(outcome, CURLE_ABORTED_BY_CALLBACK, dir.File("tmp.dat"), "<html>first part");
-  EXPECT_EQ(outcome.reason, "no data received for 1 s");
+  // The server itself lets go only after a minute.
+  EXPECT_LT(outcome.elapsed, 30s);
+  ExpectBodyCutShort(outcome, dir.File("tmp.dat"), "<html>first part");
+  EXPECT_EQ(outcome.reason, "no data received for 200 ms");
+}
+
+TEST(PageFetcherResponse, RetryAfterIsReadAsSecondsFromNow) {
+  const struct {
+    const char* name;
+    std::string header;
+    std::optional<std::chrono::seconds> retryAfter;
+  } cases[] = {
+      {"seconds", "Retry-After: 7\r\n", 7s},
+      {"a date long past", "retry-after: Wed, 21 Oct 2015 07:28:00 GMT\r\n", 0s},
+      {"not a time", "Retry-After: soon\r\n", std::nullopt},
+      {"none", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawSocketServer server(RawHttpResponse(503, "busy", c.header));
+    TempDir dir;
+    const FetchOutcome outcome = Fetch(server.Url(), dir.File("tmp.dat"));
+    EXPECT_EQ(outcome.outcome, PageOutcome::kServerError);
+    EXPECT_EQ(outcome.retryAfter, c.retryAfter);
+  }
+}
+
+TEST(PageFetcherSession, KeepAliveSiteSeesOneConnectionForAllPages) {
+  FixtureHttpServer site;
+  site.Serve("/list", "<html>list</html>");
+  site.Serve("/shop", "<html>shop</html>");
+  site.Serve("/gone", "not here", 404);
+  TempDir dir;
+  CurlPageFetcher fetcher(TestLimits());
+  StopSignal stop;
+
+  for (const char* path : {"/list", "/shop", "/gone", "/shop", "/list"}) {
+    fetcher.Fetch(site.Url(path), dir.File("tmp.dat"), stop);
+  }
+
+  EXPECT_EQ(site.Requests().size(), 5u);
+  EXPECT_EQ(site.Connections(), 1u);
+}
+
+TEST(PageFetcherSession, SiteThatClosesEachConnectionGetsANewOneForEachPage) {
+  RawSocketServer server(RawHttpResponse(200, "page"));  // closes after each answer
+  TempDir dir;
+  CurlPageFetcher fetcher(TestLimits());
+  StopSignal stop;
+
+  for (int i = 0; i < 3; ++i) {
+    const FetchOutcome outcome = fetcher.Fetch(server.Url(), dir.File("tmp.dat"), stop);
+    EXPECT_TRUE(outcome.Ok()) << outcome.reason;
+  }
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+// A loopback port whose listen queue is full: a new connection hangs in its handshake.
+class PortThatNeverConnects {
+ public:
+  PortThatNeverConnects() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(listener_, 0);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+    }
+  }
+  ~PortThatNeverConnects() {
+    for (int filler : fillers_) ::close(filler);
+    ::close(listener_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int listener_ = -1;
+  int fillers_[2] = {-1, -1};
+  int port_ = 0;
+};
+
+// Wherever a fetch is, a stop ends it at once as kStopped, without waiting for any time-out.
+TEST(PageFetcherStop, EndsTheFetchAtOnceWhereverItIs) {
+  PortThatNeverConnects connecting;
+  RawSocketServer silent("", RawSocketServer::AfterReply::kHold);
+  FixtureHttpServer site;
+  site.ServeStall("/half", "<html>first part");
+  const struct {
+    const char* name;
+    std::string url;
+    std::function<bool()> reached;  // the fetch has got this far
+  } cases[] = {
+      {"while connecting", connecting.Url(), [] { return true; }},
+      {"while the server is silent", silent.Url(), [&] { return !silent.Requests().empty(); }},
+      {"in the middle of the body", site.Url("/half"), [&] { return !site.Requests().empty(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    CurlPageFetcher fetcher(TestLimits());  // time-outs of 10 s and more
+    StopSignal stop;
+    std::promise<Clock::time_point> ended;
+    FetchOutcome outcome;
+    std::thread fetching([&] {
+      outcome = fetcher.Fetch(c.url, dir.File("tmp.dat"), stop);
+      ended.set_value(Clock::now());
+    });
+    const auto until = Clock::now() + 10s;
+    while (!c.reached() && Clock::now() < until) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);  // well inside the step it has reached
+    const Clock::time_point raised = Clock::now();
+    stop.Raise();
+    fetching.join();
+
+    EXPECT_EQ(outcome.outcome, PageOutcome::kStopped) << outcome.reason;
+    // Far below any time-out: a stop that waited for one would take 10 s or more.
+    EXPECT_LT(ended.get_future().get() - raised, 5s);
+  }
 }
 
 TEST(PageFetcherRedirect, FollowsToThePageAndWritesOnlyItsBody) {
@@ -218,20 +353,13 @@ TEST(PageFetcherRedirect, FollowsToThePageAndWritesOnlyItsBody) {
   site.Serve("/new", "<html>new place</html>");
   TempDir dir;
 
-  const FetchOutcome outcome = FetchUrlToFile(site.Url("/old"), dir.File("tmp.dat"), TestLimits());
+  const FetchOutcome outcome = Fetch(site.Url("/old"), dir.File("tmp.dat"));
 
-  EXPECT_TRUE(outcome.gotResponse);
+  EXPECT_TRUE(outcome.Ok()) << outcome.reason;
   EXPECT_EQ(outcome.status, 200);
-  EXPECT_EQ(outcome.curlCode, CURLE_OK) << outcome.reason;
   EXPECT_EQ(ReadFile(dir.File("tmp.dat")), "<html>new place</html>");
   EXPECT_EQ(site.Requests(), (std::vector<std::string>{"/old", "/middle", "/new"}));
 }
-
-struct NoResponseCase {
-  const char* name;
-  std::string url;
-  CURLcode code;
-};
 
 // Every way of getting no page leaves no file behind, even where an earlier page was.
 TEST(PageFetcherNoResponse, LeavesNoFileAndSaysWhy) {
@@ -243,27 +371,30 @@ TEST(PageFetcherNoResponse, LeavesNoFileAndSaysWhy) {
   RawSocketServer closesSilently("");
   RawSocketServer neverAnswers("", RawSocketServer::AfterReply::kHold);
 
-  const NoResponseCase cases[] = {
-      {"connection refused", refused, CURLE_COULDNT_CONNECT},
-      {"redirect to a dead address", site.Url("/to-dead-host"), CURLE_COULDNT_CONNECT},
-      {"redirect loop", site.Url("/loop"), CURLE_TOO_MANY_REDIRECTS},
-      {"redirect to another protocol", site.Url("/to-ftp"), CURLE_UNSUPPORTED_PROTOCOL},
-      {"not a web address", "file:///etc/hostname", CURLE_UNSUPPORTED_PROTOCOL},
-      {"closed without an answer", closesSilently.Url(), CURLE_GOT_NOTHING},
-      {"accepted but never answered", neverAnswers.Url(), CURLE_ABORTED_BY_CALLBACK},
+  const struct {
+    const char* name;
+    std::string url;
+    long status;  // of the last answer, a redirect that was not followed
+  } cases[] = {
+      {"connection refused", refused, 0},
+      {"redirect to a dead address", site.Url("/to-dead-host"), 302},
+      {"redirect loop", site.Url("/loop"), 302},
+      {"redirect to another protocol", site.Url("/to-ftp"), 302},
+      {"not a web address", "file:///etc/hostname", 0},
+      {"closed without an answer", closesSilently.Url(), 0},
+      {"accepted but never answered", neverAnswers.Url(), 0},
   };
   FetchLimits limits = TestLimits();
-  limits.stallTimeSeconds = 1;
+  limits.stallTime = 200ms;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteFile(dir.File("tmp.dat"), kOldPage);
 
-    const FetchOutcome outcome = FetchUrlToFile(c.url, dir.File("tmp.dat"), limits);
+    const FetchOutcome outcome = Fetch(c.url, dir.File("tmp.dat"), limits);
 
-    EXPECT_FALSE(outcome.gotResponse);
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.curlCode, c.code) << outcome.reason;
+    EXPECT_EQ(outcome.outcome, PageOutcome::kNoResponse) << OutcomeName(outcome.outcome);
+    EXPECT_EQ(outcome.status, c.status);
     EXPECT_NE(outcome.reason, "");
     EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::nullopt);
   }
@@ -274,12 +405,11 @@ TEST(PageFetcherFiles, FileThatCannotBeCreatedIsReportedWithTheResponse) {
   TempDir dir;
   const std::string dest = dir.File("no-such-folder/tmp.dat");
 
-  const FetchOutcome outcome = FetchUrlToFile(server.Url(), dest, TestLimits());
+  const FetchOutcome outcome = Fetch(server.Url(), dest);
 
-  EXPECT_TRUE(outcome.gotResponse);
   EXPECT_EQ(outcome.status, 200);
-  EXPECT_EQ(outcome.curlCode, CURLE_WRITE_ERROR);
-  EXPECT_TRUE(outcome.PageFileFailed());
+  EXPECT_TRUE(outcome.pageFileFailed);
+  EXPECT_FALSE(outcome.Ok());
   EXPECT_EQ(outcome.reason, std::strerror(ENOENT));
   EXPECT_EQ(ReadFile(dest), std::nullopt);
 }
@@ -288,10 +418,9 @@ TEST(PageFetcherFiles, OldFileThatCannotBeRemovedStopsTheFetch) {
   RawSocketServer server(RawHttpResponse(200, "page"));
   TempDir dir;  // a folder cannot be unlinked, so it stands for an undeletable page file
 
-  const FetchOutcome outcome = FetchUrlToFile(server.Url(), dir.path(), TestLimits());
+  const FetchOutcome outcome = Fetch(server.Url(), dir.path());
 
-  EXPECT_FALSE(outcome.gotResponse);
-  EXPECT_TRUE(outcome.PageFileFailed());
+  EXPECT_TRUE(outcome.pageFileFailed);
   EXPECT_EQ(outcome.reason, std::strerror(EISDIR));
   EXPECT_TRUE(server.Requests().empty());
 }
@@ -304,16 +433,34 @@ TEST(PageFetcherTls, VerifiesTheServerAgainstTheGivenAuthorityOnly) {
   site.Serve("/", "<html>secure</html>");
   FetchLimits limits = TestLimits();
 
-  const FetchOutcome untrusted = FetchUrlToFile(site.Url("/"), dir.File("tmp.dat"), limits);
-  EXPECT_FALSE(untrusted.gotResponse);
-  EXPECT_EQ(untrusted.curlCode, CURLE_PEER_FAILED_VERIFICATION) << untrusted.reason;
+  const FetchOutcome untrusted = Fetch(site.Url("/"), dir.File("tmp.dat"), limits);
+  EXPECT_EQ(untrusted.outcome, PageOutcome::kNoResponse);
+  EXPECT_NE(untrusted.reason.find("certificate"), std::string::npos) << untrusted.reason;
   EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::nullopt);
 
   limits.caInfo = certificate->certPath;
-  const FetchOutcome trusted = FetchUrlToFile(site.Url("/"), dir.File("tmp.dat"), limits);
-  EXPECT_TRUE(trusted.gotResponse);
-  EXPECT_EQ(trusted.curlCode, CURLE_OK) << trusted.reason;
+  const FetchOutcome trusted = Fetch(site.Url("/"), dir.File("tmp.dat"), limits);
+  EXPECT_TRUE(trusted.Ok()) << trusted.reason;
   EXPECT_EQ(ReadFile(dir.File("tmp.dat")), "<html>secure</html>");
+}
+
+TEST(PageFetcherTls, RedirectFromHttpsToPlainHttpIsRefused) {
+  TempDir dir;
+  const auto certificate = test::MakeTestCertificate(dir.path());
+  ASSERT_TRUE(certificate) << "openssl could not make a test certificate";
+  FixtureHttpServer plain;
+  plain.Serve("/page", "<html>in the clear</html>");
+  FixtureHttpServer secure(certificate->certPath, certificate->keyPath);
+  secure.Redirect("/page", plain.Url("/page"));
+  FetchLimits limits = TestLimits();
+  limits.caInfo = certificate->certPath;
+
+  const FetchOutcome outcome = Fetch(secure.Url("/page"), dir.File("tmp.dat"), limits);
+
+  EXPECT_EQ(outcome.outcome, PageOutcome::kNoResponse);
+  EXPECT_EQ(outcome.status, 302);
+  EXPECT_TRUE(plain.Requests().empty());
+  EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::nullopt);
 }
 
 }  // namespace

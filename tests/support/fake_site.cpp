@@ -6,7 +6,6 @@
 #include <fstream>
 #include <utility>
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 namespace quelmo::test {
@@ -57,7 +56,12 @@ void FakeSite::ClearVisits() {
   visits_.clear();
 }
 
-FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath) {
+void FakeSite::AnswerOnce(const std::string& path, Answer answer) {
+  const std::lock_guard lock(mutex_);
+  answers_[base_ + path].push_back(std::move(answer));
+}
+
+FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath, StopSignal&) {
   {
     const std::lock_guard lock(mutex_);
     visits_.push_back(url);
@@ -71,23 +75,43 @@ FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath
     holdChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return !holding_; });
     holding_ = false;
   }
+  FetchOutcome outcome;
   if (unreachable_) {
     ::unlink(destPath.c_str());
-    return {false, 0, CURLE_COULDNT_CONNECT, "Couldn't connect to server"};
+    outcome.reason = "Couldn't connect to server";
+    return outcome;
   }
-  const auto page = pages_.find(url);
-  const bool served = page != pages_.end();
-  if (!served && unserved_ == Unserved::kNoResponse) return {};
-  const std::string body = served ? page->second : std::string();
+  Answer answer;
+  if (auto queued = answers_.find(url); queued != answers_.end() && !queued->second.empty()) {
+    answer = std::move(queued->second.front());
+    queued->second.pop_front();
+  } else if (const auto page = pages_.find(url); page != pages_.end()) {
+    answer.body = page->second;
+  } else if (unserved_ == Unserved::kNoResponse) {
+    // The page file keeps what it held: the worst a fetcher could do, so a worker that reads
+    // it anyway is caught.
+    return outcome;
+  } else {
+    answer.outcome = PageOutcome::kNotFound;
+    answer.status = 404;
+  }
   lock.unlock();
 
-  const long status = served ? 200 : 404;
+  outcome.outcome = answer.outcome;
+  outcome.status = answer.status;
+  outcome.retryAfter = answer.retryAfter;
+  if (answer.outcome == PageOutcome::kNoResponse || answer.outcome == PageOutcome::kStopped) {
+    return outcome;
+  }
   ::unlink(destPath.c_str());  // a page file that stays is found out by the write below
   std::ofstream file(destPath, std::ios::binary);
-  if (!file.is_open() || !(file << body)) {
-    return {true, status, CURLE_WRITE_ERROR, std::strerror(errno)};  // the system's words
+  if (!file.is_open() || !(file << answer.body)) {
+    outcome.pageFileFailed = true;
+    outcome.reason = std::strerror(errno);  // the system's words
+    return outcome;
   }
-  return {true, status, CURLE_OK, {}};
+  outcome.bodyBytes = answer.body.size();
+  return outcome;
 }
 
 }  // namespace quelmo::test

@@ -3,10 +3,13 @@
 // cannot be reached. Safe to use from the test's thread while the worker fetches on its own.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,15 @@ class FakeSite : public PageFetcher {
   // removes the page file, as the real fetcher does; a page file that cannot be written then
   // is reported as the real fetcher reports it.
   void Serve(const std::string& path, std::string bytes);
+  // How the next fetch of base + path ends instead (answers queue up, one per fetch); with an
+  // answer (not kNoResponse or kStopped) the page file holds body.
+  struct Answer {
+    PageOutcome outcome = PageOutcome::kOk;
+    long status = 200;
+    std::optional<std::chrono::seconds> retryAfter;
+    std::string body;
+  };
+  void AnswerOnce(const std::string& path, Answer answer);
   // From now on every fetch gets no response at all, as when the site cannot be reached.
   void SetUnreachable(bool unreachable);
   // The next fetch of url waits until Release (30 s at most, so a failed test cannot hang).
@@ -44,7 +56,9 @@ class FakeSite : public PageFetcher {
   std::vector<std::string> Visits() const;
   void ClearVisits();
 
-  FetchOutcome Fetch(const std::string& url, const std::string& destPath) override;
+  // A held fetch waits for Release even when the run is stopped: the slowest fetcher there is.
+  FetchOutcome Fetch(const std::string& url, const std::string& destPath,
+                     StopSignal& stop) override;
 
   // Called on the fetching thread with each address, before it is answered. Set it before the
   // run starts.
@@ -56,6 +70,7 @@ class FakeSite : public PageFetcher {
   mutable std::mutex mutex_;
   std::condition_variable holdChanged_;
   std::map<std::string, std::string> pages_;
+  std::map<std::string, std::deque<Answer>> answers_;
   std::vector<std::string> visits_;
   std::string holdUrl_;
   bool holding_ = false;

@@ -89,18 +89,30 @@ std::vector<std::string> FixtureHttpServer::Requests() const {
   return requests_;
 }
 
+void FixtureHttpServer::AddHeader(const std::string& path, std::string name, std::string value) {
+  std::lock_guard lock(mutex_);
+  routes_[path].headers.emplace_back(std::move(name), std::move(value));
+}
+
+std::size_t FixtureHttpServer::Connections() const {
+  std::lock_guard lock(mutex_);
+  return clients_.size();
+}
+
 void FixtureHttpServer::Add(const std::string& path, Route route) {
   std::lock_guard lock(mutex_);
   routes_[path] = std::move(route);
 }
 
 void FixtureHttpServer::Start() {
-  server_->set_keep_alive_timeout(1);  // bounds how long stopping waits for idle connections
+  server_->set_keep_alive_timeout(1);       // bounds how long stopping waits for idle connections
+  server_->set_keep_alive_max_count(1000);  // a whole test run on one connection
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     Route route;
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(request.target);
+      clients_.emplace(request.remote_addr, request.remote_port);
       auto found = routes_.find(request.target);
       if (found == routes_.end()) found = routes_.find(request.path);
       if (found == routes_.end()) {
@@ -112,6 +124,7 @@ void FixtureHttpServer::Start() {
     }
     response.status = route.status;
     if (!route.location.empty()) response.set_header("Location", route.location);
+    for (const auto& [name, value] : route.headers) response.set_header(name, value);
     if (route.kind == Route::Kind::kWhole) {
       response.set_content(route.body, route.contentType);
       return;

@@ -18,9 +18,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace httplib {
@@ -59,6 +61,10 @@ class FixtureHttpServer {
 
   // Request targets (path and query) in the order they arrived.
   std::vector<std::string> Requests() const;
+  // Adds a header line to the answers of path (a route served already).
+  void AddHeader(const std::string& path, std::string name, std::string value);
+  // How many connections the requests so far came in on.
+  std::size_t Connections() const;
 
  private:
   struct Route {
@@ -68,6 +74,7 @@ class FixtureHttpServer {
     std::string body;      // the whole body, or what is sent before the cut or the stall
     std::string location;  // a Location header when not empty
     std::size_t declaredLength = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
   };
   void Add(const std::string& path, Route route);
   void Start();
@@ -82,6 +89,7 @@ class FixtureHttpServer {
   bool stopping_ = false;
   std::map<std::string, Route> routes_;
   std::vector<std::string> requests_;
+  std::set<std::pair<std::string, int>> clients_;  // address and port of each connection
 };
 
 }  // namespace quelmo::test

@@ -1,17 +1,18 @@
-// The pause after each fetch, for tests: the run goes on at once, and the pauses are counted.
+// The pause after each fetch, for tests: the run goes on at once, and every wait asked for is
+// written down (read it once the run has ended).
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <vector>
 
-#include "harvest/termination.h"
+#include "harvest/pause.h"
 
 namespace quelmo::test {
 
 class NoPause : public Pause {
  public:
-  void Wait(std::chrono::milliseconds, TerminationSignal&) override { ++waits; }
-  std::atomic<int> waits{0};
+  void Wait(std::chrono::milliseconds duration, StopSignal&) override { waits.push_back(duration); }
+  std::vector<std::chrono::milliseconds> waits;
 };
 
 }  // namespace quelmo::test

@@ -39,7 +39,7 @@ TEST(FormatCsvRecord, ValuesAreDecodedAndQuotedSoEachRowKeepsSixteenFields) {
   const std::string line = FormatCsvRecord(r);
   EXPECT_EQ(line.substr(0, line.find(Sjis("―")) - 2),
             "\"" + Sjis("整骨院, 本店") + "\",\"" + Sjis("”A&B”") + "\",\"\",\"\",\"" +
-                Sjis("駅から5分 ;") + "\",\"\",\"\",\"\",\"\",\"say \"\"hi\"\"\"");
+                Sjis("駅から5分 ") + "\",\"\",\"\",\"\",\"\",\"say \"\"hi\"\"\"");
   EXPECT_EQ(line.find('\n'), std::string::npos);
   EXPECT_EQ(line.find('\r'), std::string::npos);
 }

@@ -35,11 +35,12 @@ TEST(NarrowSpaces, FullWidthSpaceBecomesAsciiSpace) {
   EXPECT_EQ(NarrowSpaces("\x88\x81\x40"), "\x88\x81\x40");
 }
 
-TEST(DecodeEntities, DecodesTheTwelveReferencesInOrder) {
+TEST(DecodeEntities, DecodesTheSitesReferencesInOrder) {
   const Case cases[] = {
       {"it&#039;s", "it's"},
       {"&infin;&rsquo;&times;&rarr;&darr;", Sjis("∞’×→↓")},
-      {"a&nbsp;b", "a ;b"},  // only the five characters are consumed
+      {Sjis("11:00&nbsp;(最終)"), Sjis("11:00 (最終)")},
+      {"a&nbsp;;b", "a ;b"},  // one semicolon belongs to the reference
       {"a&nbspb", "a b"},
       {"&quot;x&quot;", Sjis("”x”")},
       {"&#9833;&#10145;&hellip;", Sjis("♪→…")},

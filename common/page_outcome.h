@@ -1,0 +1,27 @@
+// How one page fetch ended, in the terms the rest of the program reasons in.
+#pragma once
+
+#include <string_view>
+
+namespace quelmo {
+
+enum class PageOutcome {
+  kOk,           // 2xx, whole body
+  kNotFound,     // 404, 410, or any other answer that is neither a success nor listed here
+  kRefused,      // 401, 403 or 429
+  kServerError,  // 5xx
+  kNoResponse,   // no answer at all: no connection, silence, a redirect that was not followed
+  kCutShort,     // an answer whose body did not arrive whole
+  kStopped,      // the run was stopped during the fetch
+};
+
+// "ok", "not found", "refused", "server error", "no response", "cut short", "stopped".
+std::string_view OutcomeName(PageOutcome outcome);
+
+// The outcome of an answer with this status whose body arrived whole.
+PageOutcome OutcomeOfStatus(long status);
+
+// A 429 or a 503 asks the client to come back later.
+bool AsksToComeBack(long status);
+
+}  // namespace quelmo
