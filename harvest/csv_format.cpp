@@ -17,7 +17,17 @@ const std::string& CsvHeaderLine(CsvEncoding encoding) {
   return encoding == CsvEncoding::kUtf8 ? utf8 : cp932;
 }
 
-std::string FormatCsvRecord(const ShopRecord& r) {
+ShopRecord EmptyShopRecord(CsvEncoding encoding) {
+  ShopRecord record;
+  if (encoding == CsvEncoding::kUtf8) record.CreditCard = record.Parking = "―";
+  return record;
+}
+
+std::string CsvFieldValue(std::string_view value, CsvEncoding encoding) {
+  return DecodeEntities(value, encoding);
+}
+
+std::string FormatCsvRecord(const ShopRecord& r, CsvEncoding encoding) {
   const std::array<const std::string*, 16> fields{
       &r.Name,        &r.NameKana,         &r.PostalCode,   &r.Address,
       &r.Access,      &r.ReservationPhone, &r.InquiryPhone, &r.BusinessHours,
@@ -28,7 +38,7 @@ std::string FormatCsvRecord(const ShopRecord& r) {
     if (!line.empty()) line.push_back(',');
     // A plain quote in the page's text is doubled, or it would end the field early.
     line.push_back('"');
-    line.append(ReplaceAllText(DecodeEntities(*field), "\"", "\"\""));
+    line.append(ReplaceAllText(CsvFieldValue(*field, encoding), "\"", "\"\"", encoding));
     line.push_back('"');
   }
   return line;
