@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: a normal build, then the same tests
-# under AddressSanitizer + UndefinedBehaviorSanitizer, then the threading tests under
-# ThreadSanitizer. Ends with ctest's summary line of the normal build.
+# Installs what is missing, builds, and runs every test: the same tests under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under ThreadSanitizer, a
+# 20 s fuzz run of the page scan (clang, engine only), then a normal build. Ends with ctest's
+# summary line of the normal build.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/ensure-deps.sh
@@ -35,6 +36,11 @@ run_ctest build-asan
 echo "== sanitizer: thread (threading tests)"
 configure_and_build build-tsan -DQUELMO_SANITIZE=thread -DQUELMO_BUILD_GUI=OFF -DQUELMO_BUILD_BENCH=OFF
 run_ctest build-tsan -L thread
+
+echo "== fuzzing: page scan, text clean-up, CSV line (20 s)"
+configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUELMO_FUZZ=ON \
+  -DQUELMO_SANITIZE=address,undefined -DQUELMO_BUILD_GUI=OFF -DQUELMO_BUILD_BENCH=OFF
+run_ctest build-fuzz -L fuzz
 
 echo "== normal build"
 configure_and_build build

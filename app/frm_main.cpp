@@ -14,11 +14,13 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QThread>
-#include <filesystem>
+#include <cstdio>
+#include <exception>
+#include <system_error>
 #include <utility>
 
 #include "app/csv_file_name.h"
-#include "app/profile_values.h"
+#include "app/search_settings.h"
 #include "app/taskbar_button.h"
 #include "app/title_frame_style.h"
 #include "app/ui_setup.h"
@@ -29,16 +31,13 @@
 #include "platform/files.h"
 #include "platform/gui/user_shell.h"
 #include "platform/ini_profile.h"
+#include "platform/private_temp_dir.h"
 
 namespace quelmo {
 namespace {
 
 // Posted to the window when it is shown, so the settings are loaded once it is on screen.
 constexpr QEvent::Type kLoadSettingsEvent = static_cast<QEvent::Type>(QEvent::User + 100);
-
-constexpr char kSettingsFileName[] = "qlm.ini";
-constexpr char kPageFileName[] = "tmp.dat";
-constexpr char kConfigSection[] = "Config";
 
 // The status line keeps its right edge here whatever its text.
 constexpr int kStatusRight = 326;
@@ -68,13 +67,16 @@ std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+QString WriteFailureText(const std::string& path, const std::string& reason) {
+  return QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
+      .arg(QFile::decodeName(path.c_str()), QString::fromStdString(reason));
+}
+
 // What stopped a run early, or nothing when it ran its course (or was cancelled).
 std::optional<QString> EndFailureText(const RunEnd& end) {
   if (end.fileFailure) {
     // The output file or the page file: the path tells which.
-    return QStringLiteral("ファイルに書き込めませんでした。\n%1\n%2")
-        .arg(QFile::decodeName(end.fileFailure->path.c_str()),
-             QString::fromStdString(end.fileFailure->reason));
+    return WriteFailureText(end.fileFailure->path, end.fileFailure->reason);
   }
   if (end.unexpectedError) {
     return QStringLiteral("予期しないエラーで取得を中止しました。\n%1")
@@ -191,15 +193,16 @@ void TFrmMain::BuildControls() {
 
   // A tick changed by code runs the box's reaction as a click would (toggled); a reaction is
   // detached for one change by blocking the box's signals.
-  connect(chkCtgrAll, &QCheckBox::toggled, this, [this] { chkCtgrAllClick(); });
-  connect(chkSelCtgr1, &QCheckBox::toggled, this, [this] { chkSelCtgrClick(); });
-  connect(chkSelCtgr2, &QCheckBox::toggled, this, [this] { chkSelCtgrClick(); });
-  connect(chkArea, &QCheckBox::toggled, this, [this] { chkAreaClick(); });
+  connect(chkCtgrAll, &QCheckBox::toggled, this, [this] { React([this] { chkCtgrAllClick(); }); });
+  connect(chkSelCtgr1, &QCheckBox::toggled, this, [this] { React([this] { chkSelCtgrClick(); }); });
+  connect(chkSelCtgr2, &QCheckBox::toggled, this, [this] { React([this] { chkSelCtgrClick(); }); });
+  connect(chkArea, &QCheckBox::toggled, this, [this] { React([this] { chkAreaClick(); }); });
   // Rows ticked by code block the list's signals, so this sees only the user's toggles.
-  connect(lstArea, &QListWidget::itemChanged, this, [this] { lstAreaClickCheck(); });
-  connect(btnAction, &QPushButton::clicked, this, [this] { btnActionClick(); });
-  connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  connect(lstArea, &QListWidget::itemChanged, this,
+          [this] { React([this] { lstAreaClickCheck(); }); });
+  connect(btnAction, &QPushButton::clicked, this, [this] { React([this] { btnActionClick(); }); });
+  connect(btnClear, &QPushButton::clicked, this, [this] { React([this] { btnClearClick(); }); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { React([this] { btnCancelClick(); }); });
 }
 
 void TFrmMain::FormCreate() {
@@ -214,42 +217,92 @@ void TFrmMain::showEvent(QShowEvent* event) {
 
 void TFrmMain::customEvent(QEvent* event) {
   if (event->type() == kLoadSettingsEvent) {
-    LoadSettings();
+    React([this] { LoadSettings(); });
+    settingsLoaded_ = true;
     return;
   }
   QWidget::customEvent(event);
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-  if (FormCloseQuery()) {
+  bool mayClose = false;
+  React([this, &mayClose] { mayClose = FormCloseQuery(); });
+  if (mayClose) {
     event->accept();
   } else {
     event->ignore();
   }
 }
 
+// Qt cannot carry an exception through its event loop: each reaction catches its own, shows it
+// as the program's errors are shown, and the window goes on.
+void TFrmMain::React(const std::function<void()>& reaction) {
+  try {
+    reaction();
+  } catch (const std::exception& e) {
+    ShowFault(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    ShowFault({});
+  }
+}
+
+void TFrmMain::ShowFault(const QString& text) {
+  Ask({text, QString::fromUtf8(kApplicationTitle), MessageButtons::Ok, MessageIcon::Critical,
+       MessageAnswer::Ok});
+}
+
+MessageAnswer TFrmMain::Ask(const MessageRequest& request) {
+  if (!endingOnSignal_) return services_.shell.ShowMessage(this, request);
+  // The session is ending: nobody is there to answer, and a box would hold up the end.
+  std::fprintf(stderr, "%s\n", request.text.toLocal8Bit().constData());
+  return request.defaultButton;
+}
+
+void TFrmMain::CloseOnSignal() {
+  if (ending_) return;
+  endingOnSignal_ = true;
+  if (RunActive()) {
+    // As a confirmed close during a run: the program ends at the worker's end notice.
+    if (RunResult != 6) {
+      RunResult = 6;
+      FWorker->Terminate();
+    }
+  } else {
+    EndProgram();
+  }
+  // A box or dialog open now answers as if the user had pressed Escape, once control returns to
+  // it; the reaction that opened it then runs to its end.
+  services_.shell.CloseOpenDialogs();
+}
+
+void TFrmMain::EndProgram() {
+  if (ending_) return;
+  ending_ = true;
+  btnCancel->setEnabled(false);
+  // Before the settings were loaded they cannot have changed: the file stays as it is.
+  if (settingsLoaded_) SaveSettings();
+  emit applicationEndRequested();
+}
+
 // ---- Settings ----
 
-std::string TFrmMain::settingsPath() const { return setup_.appDir + kSettingsFileName; }
-
 void TFrmMain::LoadSettings() {
-  const std::string path = settingsPath();
-  if (!FileExists(path)) {
+  const int rows = lstArea->count();
+  const std::optional<SearchSettings> saved =
+      LoadSearchSettings(SettingsReadPath(setup_.places), rows);
+  if (!saved) {
     lstArea->setCurrentRow(0);
     return;
   }
-  chkSelCtgr1->setChecked(
-      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "Category1", "0", path)));
-  chkSelCtgr2->setChecked(
-      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "Category2", "0", path)));
+  // Changes by code: each runs the box's reaction, which keeps chkCtgrAll in step.
+  chkSelCtgr1->setChecked(saved->category1);
+  chkSelCtgr2->setChecked(saved->category2);
   if (chkSelCtgr1->isChecked() && chkSelCtgr2->isChecked()) chkCtgrAll->setChecked(true);
 
-  const std::string area = GetPrivateProfileString(kConfigSection, "Area", "", path);
-  const int rows = lstArea->count();
   int ticked = 0;
   int firstTicked = -1;
-  for (int row = 0; row < rows && row < static_cast<int>(area.size()); ++row) {
-    if (area[row] != '1') continue;
+  for (int row = 0; row < rows; ++row) {
+    if (!saved->rows[static_cast<size_t>(row)]) continue;
     SetRowTick(row, true);
     ++ticked;
     if (firstTicked < 0) firstTicked = row;
@@ -263,33 +316,27 @@ void TFrmMain::LoadSettings() {
 }
 
 void TFrmMain::SaveSettings() {
-  std::error_code error;
-  if (!std::filesystem::is_directory(setup_.appDir, error)) return;
-  std::string area;
-  for (int row = 0; row < lstArea->count(); ++row) area += RowTicked(row) ? '1' : '0';
-  const std::string path = settingsPath();
-  const bool written = WritePrivateProfileString(kConfigSection, "Category1",
-                                                 chkSelCtgr1->isChecked() ? "1" : "0", path) &&
-                       WritePrivateProfileString(kConfigSection, "Category2",
-                                                 chkSelCtgr2->isChecked() ? "1" : "0", path) &&
-                       WritePrivateProfileString(kConfigSection, "Area", area, path);
-  if (!written) {
-    services_.shell.ShowMessage(
-        this, {QStringLiteral("%1 に書き込めません").arg(QFile::decodeName(path.c_str())),
-               QString::fromUtf8(kApplicationTitle), MessageButtons::Ok, MessageIcon::Critical,
-               MessageAnswer::Ok});
+  SearchSettings settings{chkSelCtgr1->isChecked(), chkSelCtgr2->isChecked(), {}};
+  for (int row = 0; row < lstArea->count(); ++row) settings.rows.push_back(RowTicked(row));
+  if (const std::optional<SettingsWriteFailure> failure =
+          SaveSearchSettings(settings, setup_.places)) {
+    ShowFault(QStringLiteral("%1 に書き込めません").arg(QFile::decodeName(failure->path.c_str())));
   }
 }
 
 bool TFrmMain::FormCloseQuery() {
+  // The program is ending and has saved the settings: the application closing its windows on
+  // the way out must not save them again.
+  if (ending_) return true;
   if (!btnCancel->isEnabled()) {
+    ending_ = true;
     // The window closes even when the settings could not be written: the user was told.
     SaveSettings();
     return true;
   }
-  const MessageAnswer answer = services_.shell.ShowMessage(
-      this, {QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
-             MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
+  const MessageAnswer answer =
+      Ask({QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
+           MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
   if (answer == MessageAnswer::Yes && RunResult != 6) {
     RunResult = 5;
     btnCancelClick();
@@ -358,8 +405,7 @@ void TFrmMain::lstAreaClickCheck() {
 }
 
 void TFrmMain::btnClearClick() {
-  const MessageAnswer answer = services_.shell.ShowMessage(
-      this,
+  const MessageAnswer answer = Ask(
       {QStringLiteral("設定した条件を初期化します。\nよろしいですか？"), QStringLiteral("変更確認"),
        MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
   if (answer != MessageAnswer::Yes) return;
@@ -381,12 +427,15 @@ void TFrmMain::SetPanelEnabled(bool enabled) {
 // ---- Running a harvest ----
 
 void TFrmMain::ShowError(const QString& text) {
-  services_.shell.ShowMessage(
-      this, {text, kErrorCaption, MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
+  Ask({text, kErrorCaption, MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
+}
+
+void TFrmMain::ShowWriteFailure(const std::string& path, const std::string& reason) {
+  ShowError(WriteFailureText(path, reason));
 }
 
 std::optional<std::string> TFrmMain::SiteBase() {
-  const std::string path = settingsPath();
+  const std::string path = SettingsReadPath(setup_.places);
   const std::string value = GetPrivateProfileString("Site", "BaseUrl", "", path);
   if (value.empty()) return std::string(kDefaultSiteBase);
   if (std::optional<std::string> base = NormalizeSiteBase(value)) return base;
@@ -397,7 +446,24 @@ std::optional<std::string> TFrmMain::SiteBase() {
   return std::nullopt;
 }
 
-RunConditions TFrmMain::TakeConditions(const std::string& siteBase) const {
+// Portable: beside the program. Otherwise in a folder of its own for this run, removed at the
+// run's end notice. nullopt (the user told) when that folder cannot be made.
+std::optional<std::string> TFrmMain::PreparePageFile() {
+  const FilePlaces& places = setup_.places;
+  if (places.mode == FileMode::kPortable) return places.pageFolder + kPageFileName;
+  std::string reason;
+  std::optional<PrivateTempDir> folder =
+      PrivateTempDir::Create(places.pageFolder, "quelmo-", &reason);
+  if (!folder) {
+    ShowWriteFailure(places.pageFolder, reason);
+    return std::nullopt;
+  }
+  runFolder_.emplace(std::move(*folder));
+  return runFolder_->path() + "/" + kPageFileName;
+}
+
+RunConditions TFrmMain::TakeConditions(const std::string& siteBase,
+                                       const std::string& pageFile) const {
   RunConditions conditions;
   conditions.categories[0] = {ToCp932(chkSelCtgr1->text()), chkSelCtgr1->isChecked()};
   conditions.categories[1] = {ToCp932(chkSelCtgr2->text()), chkSelCtgr2->isChecked()};
@@ -406,7 +472,7 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase) const {
   }
   conditions.outputPath = NativePath(FSaveFileName);
   conditions.siteBase = siteBase;
-  conditions.tempFilePath = setup_.appDir + kPageFileName;
+  conditions.tempFilePath = pageFile;
   return conditions;
 }
 
@@ -434,10 +500,10 @@ void TFrmMain::btnActionClick() {
   if (FileExists(outputPath)) {
     // The dialog asked about the name as chosen, not about the one with ".csv" appended.
     if (FSaveFileName != *chosen) {
-      const MessageAnswer answer = services_.shell.ShowMessage(
-          this, {QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
-                 QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
-                 MessageAnswer::No});
+      const MessageAnswer answer =
+          Ask({QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
+               QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
+               MessageAnswer::No});
       if (answer != MessageAnswer::Yes) return;
     }
     if (!DeleteFileAt(outputPath)) {
@@ -446,6 +512,9 @@ void TFrmMain::btnActionClick() {
       return;
     }
   }
+
+  const std::optional<std::string> pageFile = PreparePageFile();
+  if (!pageFile) return;
 
   JoinRetiredWorker();
   RunResult = 0;
@@ -459,9 +528,20 @@ void TFrmMain::btnActionClick() {
   lblStatus->repaint();
 
   // From here until its end notice the run counts as running (RunActive).
-  FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase), static_cast<HarvestHost&>(*this),
-                                        services_.fetcher, services_.pause);
-  FWorker->Start();
+  FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase, *pageFile),
+                                        static_cast<HarvestHost&>(*this), services_.fetcher,
+                                        services_.pause);
+  try {
+    FWorker->Start();
+  } catch (const std::system_error& e) {
+    // No thread (the system's limit reached): nothing ran, so the window simply goes back.
+    FWorker.reset();
+    runFolder_.reset();
+    RestoreCursor();
+    ReturnToIdle();
+    ShowError(QStringLiteral("取得処理を開始できませんでした。\n%1")
+                  .arg(QString::fromLocal8Bit(e.what())));
+  }
 }
 
 void TFrmMain::btnCancelClick(const RunEnd* end) {
@@ -469,6 +549,7 @@ void TFrmMain::btnCancelClick(const RunEnd* end) {
     // The end notice: NotifyFinished has retired the worker, so the run counts as over.
     endFailure_ = EndFailureText(*end);
     failedPages_ = end->failedPages.size();
+    runFolder_.reset();  // the worker removed the page file before its notice
     if (RunResult == 0) {
       switch (end->result) {
         case HarvestResult::kSiteUnreachable:
@@ -496,10 +577,9 @@ void TFrmMain::btnCancelClick(const RunEnd* end) {
       return;
     case 0: {
       if (!RunActive()) return;
-      const MessageAnswer answer = services_.shell.ShowMessage(
-          this,
-          {QStringLiteral("取得処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
-           MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
+      const MessageAnswer answer = Ask({QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                                        QStringLiteral("中断確認"), MessageButtons::YesNo,
+                                        MessageIcon::Question, MessageAnswer::Yes});
       // The run may have ended, or a close been confirmed, while the question was open (no new
       // run can have started: the question blocks the window).
       if (answer == MessageAnswer::Yes && RunActive() && RunResult == 0) {
@@ -523,11 +603,13 @@ void TFrmMain::FinishRun(unsigned code) {
   }
   if (code == 5 || code == 6) {
     // The user closed the window during the run: no return to idle.
-    btnCancel->setEnabled(false);
-    SaveSettings();
-    emit applicationEndRequested();
+    EndProgram();
     return;
   }
+  ReturnToIdle();
+}
+
+void TFrmMain::ReturnToIdle() {
   if (FTaskbarReady) services_.taskbar.SetProgressState(tbpsNone);
   SetStatusText({});
   prgBar->setValue(0);
@@ -546,9 +628,8 @@ void TFrmMain::TellOutcome(unsigned code) {
       if (failedPages_ > 0) {
         text += QStringLiteral("\n取得できなかったページが %1 件あります。").arg(failedPages_);
       }
-      if (services_.shell.ShowMessage(
-              this, {text, QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
-                     MessageAnswer::No}) == MessageAnswer::Yes) {
+      if (Ask({text, QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
+               MessageAnswer::No}) == MessageAnswer::Yes) {
         if (FileExists(NativePath(FSaveFileName))) {
           services_.shell.OpenFile(FSaveFileName);
         } else {
@@ -558,9 +639,8 @@ void TFrmMain::TellOutcome(unsigned code) {
       return;
     }
     case 1:
-      services_.shell.ShowMessage(
-          this, {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
-                 MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
+      Ask({QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
+           MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
       return;
     case 9:
       ShowError(
@@ -590,11 +670,11 @@ void TFrmMain::JoinRetiredWorker() { retiredWorker_.reset(); }
 
 void TFrmMain::Synchronize(const std::function<void()>& step) {
   if (QThread::currentThread() == thread()) {
-    step();
+    React(step);
     return;
   }
   QMetaObject::invokeMethod(
-      this, [&step] { step(); }, Qt::BlockingQueuedConnection);
+      this, [this, &step] { React(step); }, Qt::BlockingQueuedConnection);
 }
 
 void TFrmMain::InitProgress(int totalSteps) {

@@ -9,7 +9,10 @@
 
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
+#include "platform/file_places.h"
+#include "platform/gui/user_shell.h"
 #include "platform/os_version.h"
+#include "platform/private_temp_dir.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -23,11 +26,10 @@ namespace quelmo {
 class PageFetcher;
 class Pause;
 class TaskbarButton;
-class UserShell;
 
 // Where the window keeps its files and what it learns of the system.
 struct FrmMainSetup {
-  std::string appDir;  // the folder of the settings file and the page file, ending in "/"
+  FilePlaces places;  // of the settings file and the page file
   OsVersion osVersion;
 };
 
@@ -48,6 +50,11 @@ class TFrmMain : public QWidget, private HarvestHost {
 
   bool taskbarReady() const { return FTaskbarReady; }
 
+  // The session is ending (a stop signal): close as a confirmed close does, without asking. A
+  // run stops and keeps its rows, the settings are saved once, and applicationEndRequested
+  // follows (at the run's end notice when one is under way).
+  void CloseOnSignal();
+
  signals:
   // The user closed the window during a run and the run has now ended: the program should end.
   void applicationEndRequested();
@@ -65,12 +72,16 @@ class TFrmMain : public QWidget, private HarvestHost {
   void UpdateStatus(const std::string& statusLine) override;
   void NotifyFinished(const RunEnd& end) override;
 
-  std::string settingsPath() const;
   void BuildControls();
   void FormCreate();
   void LoadSettings();
   void SaveSettings();  // tells the user when the file cannot be written
   bool FormCloseQuery();
+  void EndProgram();  // saves the settings and asks the program to end; once
+
+  void React(const std::function<void()>& reaction);
+  MessageAnswer Ask(const MessageRequest& request);
+  void ShowFault(const QString& text);  // an error of the program itself, captioned with its title
 
   // The conditions panel.
   void chkCtgrAllClick();
@@ -88,14 +99,17 @@ class TFrmMain : public QWidget, private HarvestHost {
   void btnActionClick();
   void btnCancelClick(const RunEnd* end = nullptr);  // end: the worker's end notice
   void FinishRun(unsigned code);
+  void ReturnToIdle();
   void TellOutcome(unsigned code);  // the closing message of a run whose files were written
   bool RunActive() const { return FWorker != nullptr; }
   std::optional<std::string> SiteBase();
-  RunConditions TakeConditions(const std::string& siteBase) const;
+  std::optional<std::string> PreparePageFile();
+  RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile) const;
   void SetStatusText(const QString& text);
   void RestoreCursor();
   void JoinRetiredWorker();
   void ShowError(const QString& text);
+  void ShowWriteFailure(const std::string& path, const std::string& reason);
 
   QLabel* lblStatus = nullptr;
   QPushButton* btnAction = nullptr;
@@ -121,7 +135,11 @@ class TFrmMain : public QWidget, private HarvestHost {
   std::optional<QString> endFailure_;
   std::size_t failedPages_ = 0;
   std::unique_ptr<TMyThread> retiredWorker_;  // past its end notice, to be joined
+  std::optional<PrivateTempDir> runFolder_;   // the page file's folder of a per-user run
   bool tearingDown_ = false;                  // the destructor waits for a running worker
+  bool settingsLoaded_ = false;
+  bool ending_ = false;          // the settings are saved and the program is ending
+  bool endingOnSignal_ = false;  // nobody is there to answer a box
 };
 
 }  // namespace quelmo

@@ -4,11 +4,13 @@
 #include <exception>
 
 #include "app/frm_main.h"
+#include "app/main_loop.h"
 #include "app/taskbar_button.h"
 #include "app/ui_setup.h"
 #include "common/page_fetcher.h"
+#include "desktop/session_end_signals.h"
 #include "harvest/pause.h"
-#include "platform/files.h"
+#include "platform/file_places.h"
 #include "platform/gui/qt_user_shell.h"
 #include "platform/instance_lock.h"
 #include "platform/os_version.h"
@@ -20,7 +22,10 @@ int main(int argc, char* argv[]) {
   const InstanceLock instance("QuelmoBeauty_Search");
   if (!instance.acquired()) return 1;
 
-  InitNetwork();  // before any thread
+  // Both before any thread: the blocked signals must be blocked in every thread, and libcurl's
+  // global set-up is not thread-safe.
+  SignalFd stopSignals = SessionEndSignals::Block();
+  InitNetwork();
   QApplication app(argc, argv);
   InstallApplicationIdentity();
   InstallQtJapaneseTranslation(app);
@@ -31,10 +36,10 @@ int main(int argc, char* argv[]) {
     CurlPageFetcher fetcher;
     InterruptiblePause pause;
     DesktopTaskbarButton taskbar;
-    TFrmMain window({shell, fetcher, pause, taskbar}, {ExecutableDir(), QueryOsVersion()});
-    QObject::connect(&window, &TFrmMain::applicationEndRequested, &app, &QApplication::quit);
-    window.show();
-    QApplication::exec();
+    TFrmMain window({shell, fetcher, pause, taskbar},
+                    {DecideFilePlaces(GatherPlaceFacts(QUELMO_INSTALL_BINDIR)), QueryOsVersion()});
+    SessionEndSignals sessionEnd(stopSignals);
+    return RunMainWindow(window, &sessionEnd);
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
                           QString::fromLocal8Bit(e.what()));

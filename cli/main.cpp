@@ -10,13 +10,14 @@
 #include "cli/console_host.h"
 #include "cli/harvest_options.h"
 #include "cli/json_lines_report.h"
-#include "cli/private_temp_dir.h"
 #include "cli/run_verdict.h"
 #include "cli/stop_signal_watcher.h"
 #include "common/page_fetcher.h"
 #include "harvest/my_thread.h"
 #include "harvest/pause.h"
 #include "harvest/resume_file.h"
+#include "platform/files.h"
+#include "platform/private_temp_dir.h"
 
 using namespace quelmo;
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   InitNetwork();
 
   std::string reason;
-  const auto tempDir = PrivateTempDir::Create(&reason);
+  const auto tempDir = PrivateTempDir::Create(TempFolder(), "quelmo-harvest-", &reason);
   if (!tempDir) {
     std::fprintf(stderr, "一時フォルダを作成できませんでした: %s\n", reason.c_str());
     return kExitOutputFailure;

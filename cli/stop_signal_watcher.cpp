@@ -7,35 +7,13 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace quelmo {
-namespace {
 
-sigset_t StopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  return set;
-}
-
-}  // namespace
-
-StopSignalWatcher::StopSignalWatcher() {
-  const sigset_t set = StopSignals();
-  if (const int rc = pthread_sigmask(SIG_BLOCK, &set, nullptr); rc != 0) {
-    throw std::system_error(rc, std::generic_category(), "pthread_sigmask");
-  }
-  signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
+StopSignalWatcher::StopSignalWatcher() : signals_({SIGINT, SIGTERM}) {
   quitFd_ = eventfd(0, EFD_CLOEXEC);
-  if (signalFd_ < 0 || quitFd_ < 0) {
-    const int error = errno;
-    if (signalFd_ >= 0) close(signalFd_);
-    if (quitFd_ >= 0) close(quitFd_);
-    throw std::system_error(error, std::generic_category(), "signalfd/eventfd");
-  }
+  if (quitFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
 
 void StopSignalWatcher::Stop() {
@@ -45,9 +23,8 @@ void StopSignalWatcher::Stop() {
     [[maybe_unused]] const ssize_t written = write(quitFd_, &one, sizeof one);
     thread_.join();
   }
-  if (signalFd_ >= 0) close(signalFd_);
   if (quitFd_ >= 0) close(quitFd_);
-  signalFd_ = quitFd_ = -1;
+  quitFd_ = -1;
 }
 
 void StopSignalWatcher::Watch(std::function<void()> onStop) {
@@ -56,7 +33,7 @@ void StopSignalWatcher::Watch(std::function<void()> onStop) {
 }
 
 void StopSignalWatcher::Run() {
-  pollfd fds[2] = {{signalFd_, POLLIN, 0}, {quitFd_, POLLIN, 0}};
+  pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {quitFd_, POLLIN, 0}};
   while (true) {
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -64,10 +41,9 @@ void StopSignalWatcher::Run() {
     }
     if (fds[1].revents != 0) return;
     if (fds[0].revents & POLLIN) {
-      signalfd_siginfo info{};
-      if (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      if (const std::optional<int> signal = signals_.Take()) {
         int expected = 0;
-        received_.compare_exchange_strong(expected, static_cast<int>(info.ssi_signo));
+        received_.compare_exchange_strong(expected, *signal);
         onStop_();
       }
     }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+#include "platform/signal_fd.h"
+
 namespace quelmo {
 
 class StopSignalWatcher {
@@ -31,7 +33,7 @@ class StopSignalWatcher {
  private:
   void Run();
 
-  int signalFd_ = -1;
+  SignalFd signals_;
   int quitFd_ = -1;
   std::function<void()> onStop_;
   std::atomic<int> received_{0};

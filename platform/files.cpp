@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -14,6 +15,13 @@ std::string ExecutableDir() {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "./";
   return exe.parent_path().string() + "/";
+}
+
+std::string TempFolder() {
+  const char* temp = std::getenv("TMPDIR");
+  std::string folder = (temp && *temp) ? temp : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
 }
 
 bool FileExists(const std::string& path) {

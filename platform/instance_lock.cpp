@@ -6,6 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/files.h"
+
 namespace quelmo {
 namespace {
 
@@ -15,9 +17,7 @@ std::string LockPath(const std::string& name) {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
     return std::string(runtime) + "/" + name + ".lock";
   }
-  const char* temp = std::getenv("TMPDIR");
-  const std::string folder = (temp && *temp) ? temp : "/tmp";
-  return folder + "/" + name + "-" + std::to_string(::getuid()) + ".lock";
+  return TempFolder() + name + "-" + std::to_string(::getuid()) + ".lock";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
+#   scripts/ensure-deps.sh          build, run and test
+#   scripts/ensure-deps.sh bench    also what bench/run.sh needs
 set -euo pipefail
 
 packages=(
@@ -9,7 +11,13 @@ packages=(
   fonts-ipafont-gothic qt6-translations-l10n xdg-utils ca-certificates
   # tests and benchmarks
   libgtest-dev libgmock-dev libcpp-httplib-dev dbus openssl xvfb xauth libbenchmark-dev
+  # fuzzing: clang with libFuzzer and its sanitizer run-times
+  clang libclang-rt-14-dev
 )
+if [ "${1:-}" = bench ]; then
+  # the Python peer of the page scan (Debian's own python3, not another one on PATH)
+  packages+=(python3 python3-bs4 python3-lxml)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -79,6 +80,14 @@ void QtUserShell::Flash(QWidget* window) { QApplication::alert(window, 0); }
 
 bool QtUserShell::OpenFile(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtUserShell::CloseOpenDialogs() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    // close(), not reject(): a message box then reports its Escape button, as for the key.
+    if (dialog != nullptr && dialog->isVisible()) dialog->close();
+  }
 }
 
 }  // namespace quelmo

@@ -12,6 +12,7 @@ class QtUserShell : public UserShell {
   void Beep() override;
   void Flash(QWidget* window) override;
   bool OpenFile(const QString& path) override;
+  void CloseOpenDialogs() override;
 };
 
 }  // namespace quelmo

@@ -47,6 +47,10 @@ void ScriptedUserShell::Beep() { calls_.push_back({ShellCall::Kind::Beep, {}, {}
 
 void ScriptedUserShell::Flash(QWidget*) { calls_.push_back({ShellCall::Kind::Flash, {}, {}, {}}); }
 
+void ScriptedUserShell::CloseOpenDialogs() {
+  calls_.push_back({ShellCall::Kind::CloseDialogs, {}, {}, {}});
+}
+
 bool ScriptedUserShell::OpenFile(const QString& path) {
   calls_.push_back({ShellCall::Kind::Open, {}, {}, path});
   return true;

@@ -11,7 +11,7 @@
 namespace quelmo {
 
 struct ShellCall {
-  enum class Kind { Message, SaveDialog, Beep, Flash, Open };
+  enum class Kind { Message, SaveDialog, Beep, Flash, Open, CloseDialogs };
   Kind kind = Kind::Message;
   MessageRequest message;  // Kind::Message
   SaveFileRequest save;    // Kind::SaveDialog
@@ -39,6 +39,8 @@ class ScriptedUserShell : public UserShell {
   void Beep() override;
   void Flash(QWidget* window) override;
   bool OpenFile(const QString& path) override;
+  // Its boxes are answered at once: none is ever open to close.
+  void CloseOpenDialogs() override;
 
  private:
   struct Answer {

@@ -44,6 +44,9 @@ class UserShell {
   virtual void Flash(QWidget* window) = 0;
   // Opens the file in the program the desktop associates with it; false when none was started.
   virtual bool OpenFile(const QString& path) = 0;
+  // Closes every box and dialog now open as Escape would: each gives its Escape answer (No, OK,
+  // cancelled) once control returns to it.
+  virtual void CloseOpenDialogs() = 0;
 };
 
 }  // namespace quelmo

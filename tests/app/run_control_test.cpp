@@ -284,6 +284,19 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.count(Kind::Open), 0);
   }
 
+  void completionWithFailedPages_saysHowMany() {
+    rig_->chooseTokyoListing();
+    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/101/", {PageOutcome::kServerError, 500});
+    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/102/", {PageOutcome::kNoResponse, 0});
+    rig_->shell.QueueAnswer(MessageAnswer::No);
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    MessageRequest completion = kCompletion;
+    completion.text += QStringLiteral("\n取得できなかったページが 2 件あります。");
+    QCOMPARE(rig_->shell.messages(), Messages({completion}));
+    QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 3);
+  }
+
   void finishedFileGoneBeforeTheAnswer_isReported() {
     rig_->chooseTokyoListing();
     const QString output = rig_->path(QStringLiteral("out.csv"));
@@ -344,6 +357,31 @@ class RunControlTest : public QObject {
         QStringLiteral("ファイルに書き込めませんでした。\n") + rig_->path(named) + "\n";
     QVERIFY2(shown[0].text.startsWith(opening), qPrintable(shown[0].text));
     QVERIFY(rig_->button("btnAction")->isEnabled());
+  }
+
+  // An installed copy reads its pages in a folder of the run's own, private, gone at its end.
+  void perUser_pageFileInAPrivateFolderOfTheRun() {
+    rig_ = std::make_unique<WindowRig>();
+    const QString runtime = rig_->path(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    rig_->places = DecideFilePlaces({.exeDir = rig_->appDir(),
+                                     .exeDirWritable = false,
+                                     .configHome = rig_->appDir() + "config/",
+                                     .runtimeDir = runtime.toStdString() + "/"});
+    rig_->Open();
+    rig_->chooseTokyoListing();
+    QVERIFY(rig_->startHeldAt(ShopUrl(102)));
+    const QStringList folders = QDir(runtime).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(folders.size(), 1);
+    QVERIFY(folders[0].startsWith(QStringLiteral("quelmo-")));
+    struct stat folder {};
+    QCOMPARE(::stat(QDir(runtime).filePath(folders[0]).toLocal8Bit().constData(), &folder), 0);
+    QCOMPARE(folder.st_mode & 0777, 0700u);
+    rig_->site.Release();
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({kCompletion}));
+    QVERIFY(QDir(runtime).isEmpty());
+    QVERIFY(!QFile::exists(rig_->path(QStringLiteral("tmp.dat"))));
   }
 
   void cancelAnsweredNo_runGoesOn() {
@@ -407,6 +445,19 @@ class RunControlTest : public QObject {
     QVERIFY(!rig_->button("btnCancel")->isEnabled());
     rig_->Destroy();  // joins the worker
     QCOMPARE(ended.count(), 1);
+  }
+
+  void closeDuringAFetch_endsWithoutWaitingForIt() {
+    QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
+    rig_->chooseTokyoListing();
+    // A page that would take until the test's end: only the stop ends its fetch.
+    QVERIFY(rig_->startHeldAt(ShopUrl(102), FakeSite::Hold::kUntilReleaseOrStop));
+    rig_->shell.QueueAnswer(MessageAnswer::Yes);
+    QVERIFY(!rig_->window().close());
+    QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }));
+    QVERIFY(rig_->site.Holding() == false);
+    // The shop whose fetch was stopped has no row; the one before it keeps its own.
+    QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 2);
   }
 
   void closeAfterConfirmedCancel_endsTheProgram() {

@@ -1,7 +1,9 @@
 // The conditions come back from "qlm.ini" beside the program once the window is shown, and go
 // back into it when the window is closed while idle.
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
+#include <fstream>
 
 #include "app/profile_values.h"
 #include "app/ui_setup.h"
@@ -40,7 +42,7 @@ class SettingsTest : public QObject {
   void loadedOnlyOnceTheWindowIsShown() {
     WindowRig rig;
     rig.writeSettings("[Config]\nCategory1=1\n");
-    TFrmMain window({rig.shell, rig.site, rig.pause, rig.taskbar}, {rig.appDir(), {6, 2}});
+    TFrmMain window({rig.shell, rig.site, rig.pause, rig.taskbar}, {rig.places, {6, 2}});
     auto* box = window.findChild<QCheckBox*>(QStringLiteral("chkSelCtgr1"));
     QCoreApplication::sendPostedEvents();
     QVERIFY(!box->isChecked());
@@ -164,6 +166,38 @@ class SettingsTest : public QObject {
     QCOMPARE(shown[0].text, rig.path("qlm.ini") + QStringLiteral(" に書き込めません"));
     QCOMPARE(shown[0].buttons, MessageButtons::Ok);
     QVERIFY(!rig.window().isVisible());
+  }
+
+  // An installed copy: the user's own file in their configuration folder, created at the first
+  // close from the default beside the program, which stays as it was.
+  void perUser_defaultBesideTheProgramUntilTheUserHasTheirOwn() {
+    WindowRig rig;
+    QVERIFY(QDir().mkpath(rig.path(QStringLiteral("usr/bin"))));
+    rig.places = DecideFilePlaces({.exeDir = rig.appDir() + "usr/bin/",
+                                   .exeDirWritable = false,
+                                   .configHome = rig.appDir() + "config/"});
+    QCOMPARE(rig.places.settingsPath, rig.appDir() + "config/quelmo/qlm.ini");
+    const std::string defaults = "[Site]\r\nBaseUrl=http://127.0.0.1:1\r\n[Config]\r\nArea=01\r\n";
+    { std::ofstream(rig.places.defaultSettingsPath, std::ios::binary) << defaults; }
+    rig.Open();
+    QVERIFY(rig.rowTicked(1));
+    rig.toggleRow(2);
+    QVERIFY(rig.window().close());
+    QCOMPARE(rig.shell.calls().size(), size_t{0});
+    QCOMPARE(rig.readFile(QString::fromStdString(rig.places.defaultSettingsPath)), defaults);
+    const std::string own = rig.places.settingsPath;
+    QCOMPARE(GetPrivateProfileString("Site", "BaseUrl", "", own), "http://127.0.0.1:1");
+    QCOMPARE(GetPrivateProfileString("Config", "Area", "", own), "011" + std::string(44, '0'));
+    QCOMPARE(QFileInfo(QString::fromStdString(rig.appDir() + "config/quelmo")).permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+
+    // From now on the user's own file counts, whatever the default says.
+    WindowRig again;
+    again.places = rig.places;
+    std::ofstream(rig.places.defaultSettingsPath, std::ios::binary) << "[Config]\r\nArea=1\r\n";
+    again.Open();
+    QVERIFY(!again.rowTicked(0) && again.rowTicked(1) && again.rowTicked(2));
   }
 
   void taskbarNeedsVersion6Point1_data() {

@@ -194,6 +194,31 @@ class UserShellTest : public QObject {
     QCOMPARE(shell.AskSaveFileName(&owner, request), std::nullopt);
   }
 
+  // The session ending closes what is open, each with its Escape answer: a question says No,
+  // a notice OK, the save dialog is cancelled.
+  void closeOpenDialogs_givesTheEscapeAnswers() {
+    QtUserShell shell;
+    QWidget owner;
+    owner.show();
+    const MessageRequest question{QStringLiteral("取得処理の実行中ですが終了しますか？"),
+                                  QStringLiteral("終了確認"), MessageButtons::YesNo,
+                                  MessageIcon::Question, MessageAnswer::Yes};
+    WhenShown<QMessageBox>([&shell](QMessageBox*) { shell.CloseOpenDialogs(); });
+    QCOMPARE(shell.ShowMessage(&owner, question), MessageAnswer::No);
+
+    const MessageRequest notice{QStringLiteral("該当する情報は見つかりませんでした。"),
+                                QStringLiteral("検索終了"), MessageButtons::Ok,
+                                MessageIcon::Information, MessageAnswer::Ok};
+    WhenShown<QMessageBox>([&shell](QMessageBox*) { shell.CloseOpenDialogs(); });
+    QCOMPARE(shell.ShowMessage(&owner, notice), MessageAnswer::Ok);
+
+    WhenShown<QFileDialog>([&shell](QFileDialog*) { shell.CloseOpenDialogs(); });
+    QCOMPARE(shell.AskSaveFileName(
+                 &owner, {QStringLiteral("取得情報の保存先を指定してください"),
+                          QStringLiteral("CSVファイル (*.csv)"), QStringLiteral("a.csv")}),
+             std::nullopt);
+  }
+
  private:
   // Runs act from inside the next modal window's event loop, once that window is on screen.
   template <class Window>

@@ -46,7 +46,7 @@ void ServeTwoShopListing(FakeSite& site, int category, int prefectureCode, int f
   site.Serve(ListingPath(category, prefectureCode), listing.str());
 }
 
-WindowRig::WindowRig() = default;
+WindowRig::WindowRig() { places = DecideFilePlaces({.exeDir = appDir(), .exeDirWritable = true}); }
 
 WindowRig::~WindowRig() {
   site.ReleaseAll();
@@ -55,7 +55,7 @@ WindowRig::~WindowRig() {
 
 void WindowRig::Open(OsVersion version) {
   window_ = std::make_unique<TFrmMain>(FrmMainServices{shell, site, pause, taskbar},
-                                       FrmMainSetup{appDir(), version});
+                                       FrmMainSetup{places, version});
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   QCoreApplication::sendPostedEvents();
@@ -92,8 +92,8 @@ void WindowRig::start(const QString& fileName) {
   button("btnAction")->click();
 }
 
-bool WindowRig::startHeldAt(const std::string& url) {
-  site.HoldAt(url);
+bool WindowRig::startHeldAt(const std::string& url, FakeSite::Hold hold) {
+  site.HoldAt(url, hold);
   start(QStringLiteral("out.csv"));
   return waitUntilHeld();
 }

@@ -78,7 +78,7 @@ class WindowRig {
   // Queues fileName in the save dialog (a path in the program folder) and presses start.
   void start(const QString& fileName);
   // Holds the fetch of url, starts a run into "out.csv" and waits until that fetch is held.
-  bool startHeldAt(const std::string& url);
+  bool startHeldAt(const std::string& url, FakeSite::Hold hold = FakeSite::Hold::kUntilRelease);
   bool running() { return button("btnCancel")->isEnabled(); }
   bool waitUntilIdle();
   bool waitUntilHeld();
@@ -88,6 +88,9 @@ class WindowRig {
   FakeSite site{kSite, FakeSite::Unserved::kNotFound};
   NoPause pause;
   RecordingTaskbar taskbar;
+  // Where the window keeps its files: portable, in the temporary program folder, unless a test
+  // changes it before Open.
+  FilePlaces places;
 
  private:
   QTemporaryDir dir_;

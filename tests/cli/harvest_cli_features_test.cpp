@@ -17,6 +17,7 @@
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_site/demo_pages.h"
+#include "tools/demo_site/demo_shops.h"
 #include "tools/demo_site/demo_site.h"
 
 namespace quelmo::test {
@@ -200,14 +201,14 @@ TEST_F(HarvestCliFeatures, AllPages_TakesEveryShopTheDemoListingAnnounces) {
 // which records every request.
 void ServeDemoOsaka(FixtureHttpServer& site) {
   const std::string list = "/sekkotsu-seitai/list/reg_27/";
-  site.Serve(list, demo::RenderDemoPage(list).html);
+  site.Serve(list, demo::RenderDemoPage(list, demo::kBuiltInShopCounts).html);
   for (const char* page : {"2", "3"}) {
-    site.Serve(list + "?page=" + page, demo::RenderDemoPage(list, page).html);
+    site.Serve(list + "?page=" + page, demo::RenderDemoPage(list, demo::kBuiltInShopCounts, page).html);
   }
   for (int number = 1; number <= 45; ++number) {
     const std::string shop = "/sekkotsu-seitai/shop/127" + std::string(number < 10 ? "00" : "0") +
                              std::to_string(number) + "/";
-    site.Serve(shop, demo::RenderDemoPage(shop).html);
+    site.Serve(shop, demo::RenderDemoPage(shop, demo::kBuiltInShopCounts).html);
   }
 }
 

@@ -23,9 +23,10 @@ void FakeSite::SetUnreachable(bool unreachable) {
   unreachable_ = unreachable;
 }
 
-void FakeSite::HoldAt(const std::string& url) {
+void FakeSite::HoldAt(const std::string& url, Hold hold) {
   const std::lock_guard lock(mutex_);
   holdUrl_ = url;
+  hold_ = hold;
 }
 
 bool FakeSite::Holding() const {
@@ -61,21 +62,34 @@ void FakeSite::AnswerOnce(const std::string& path, Answer answer) {
   answers_[base_ + path].push_back(std::move(answer));
 }
 
-FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath, StopSignal&) {
+FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath,
+                             StopSignal& stop) {
   {
     const std::lock_guard lock(mutex_);
     visits_.push_back(url);
   }
   if (onFetch) onFetch(url);
 
+  // Before the lock: a stop's wake-up takes it, and the wake-up goes only after it is let go.
+  const StopSignal::WakeUp wakeUp(stop, [this] {
+    const std::lock_guard lock(mutex_);
+    holdChanged_.notify_all();
+  });
   std::unique_lock lock(mutex_);
+  FetchOutcome outcome;
   if (!holdUrl_.empty() && url == holdUrl_) {
     holdUrl_.clear();
     holding_ = true;
-    holdChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return !holding_; });
+    const bool stopEnds = hold_ == Hold::kUntilReleaseOrStop;
+    holdChanged_.wait_for(lock, std::chrono::seconds(30),
+                          [&] { return !holding_ || (stopEnds && stop.Raised()); });
+    const bool stopped = holding_ && stopEnds && stop.Raised();
     holding_ = false;
+    if (stopped) {
+      outcome.outcome = PageOutcome::kStopped;
+      return outcome;
+    }
   }
-  FetchOutcome outcome;
   if (unreachable_) {
     ::unlink(destPath.c_str());
     outcome.reason = "Couldn't connect to server";
@@ -92,8 +106,7 @@ FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath
     // it anyway is caught.
     return outcome;
   } else {
-    answer.outcome = PageOutcome::kNotFound;
-    answer.status = 404;
+    answer = Answer(PageOutcome::kNotFound, 404);
   }
   lock.unlock();
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/page_fetcher.h"
@@ -38,8 +39,11 @@ class FakeSite : public PageFetcher {
   // How the next fetch of base + path ends instead (answers queue up, one per fetch); with an
   // answer (not kNoResponse or kStopped) the page file holds body.
   struct Answer {
-    PageOutcome outcome = PageOutcome::kOk;
-    long status = 200;
+    Answer(PageOutcome outcome = PageOutcome::kOk, long status = 200,
+           std::optional<std::chrono::seconds> retryAfter = std::nullopt, std::string body = {})
+        : outcome(outcome), status(status), retryAfter(retryAfter), body(std::move(body)) {}
+    PageOutcome outcome;
+    long status;
     std::optional<std::chrono::seconds> retryAfter;
     std::string body;
   };
@@ -47,7 +51,10 @@ class FakeSite : public PageFetcher {
   // From now on every fetch gets no response at all, as when the site cannot be reached.
   void SetUnreachable(bool unreachable);
   // The next fetch of url waits until Release (30 s at most, so a failed test cannot hang).
-  void HoldAt(const std::string& url);
+  // kUntilReleaseOrStop ends the wait when the run is stopped too, as the real fetcher does;
+  // kUntilRelease stands for a fetcher that finishes its page whatever happens.
+  enum class Hold { kUntilRelease, kUntilReleaseOrStop };
+  void HoldAt(const std::string& url, Hold hold = Hold::kUntilRelease);
   bool Holding() const;
   void Release();     // lets a held fetch go on; a hold set for a later fetch stays
   void ReleaseAll();  // and drops that hold too
@@ -56,7 +63,6 @@ class FakeSite : public PageFetcher {
   std::vector<std::string> Visits() const;
   void ClearVisits();
 
-  // A held fetch waits for Release even when the run is stopped: the slowest fetcher there is.
   FetchOutcome Fetch(const std::string& url, const std::string& destPath,
                      StopSignal& stop) override;
 
@@ -73,6 +79,7 @@ class FakeSite : public PageFetcher {
   std::map<std::string, std::deque<Answer>> answers_;
   std::vector<std::string> visits_;
   std::string holdUrl_;
+  Hold hold_ = Hold::kUntilRelease;
   bool holding_ = false;
   bool unreachable_ = false;
 };

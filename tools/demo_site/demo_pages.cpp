@@ -88,7 +88,7 @@ std::string Header(const std::string& title, const std::string& bodyClass,
 
 std::string Footer() { return std::string(kPageFooterTemplate); }
 
-DemoPage TopPage() {
+DemoPage TopPage(int shopsPerListing) {
   std::string sections;
   for (int category = 1; category <= 2; ++category) {
     sections += "  <section class=\"area_list\">\n    <h2>" + std::string(CategoryLabel(category)) +
@@ -97,7 +97,8 @@ DemoPage TopPage() {
          ++prefecture) {
       sections += "      <li><a href=\"" + ListingPath(category, prefecture) + "\">" +
                   PrefectureName(prefecture) + "（" +
-                  WithThousands(AnnouncedShopCount(category, prefecture)) + "）</a></li>\n";
+                  WithThousands(AnnouncedShopCount(category, prefecture, shopsPerListing)) +
+                  "）</a></li>\n";
     }
     sections += "    </ul>\n  </section>\n";
   }
@@ -112,13 +113,13 @@ DemoPage NotFoundPage() {
                {{"header", Header("ページが見つかりません", "page_error")}, {"footer", Footer()}})};
 }
 
-DemoPage ListingPage(int category, int prefecture, int page) {
+DemoPage ListingPage(int category, int prefecture, int shopsPerListing, int page) {
   const std::string listing = ListingPath(category, prefecture);
   const std::string label(CategoryLabel(category));
-  const int count = AnnouncedShopCount(category, prefecture);
-  const int pageCount = ListingPageCount(count);
+  const int count = AnnouncedShopCount(category, prefecture, shopsPerListing);
+  const int pageCount = ListingPageCount(count, shopsPerListing);
   if (page < 1 || page > pageCount) return NotFoundPage();
-  const ShopNumbers numbers = ShopsOnListingPage(count, page);
+  const ShopNumbers numbers = ShopsOnListingPage(count, shopsPerListing, page);
   std::string cards;
   for (int number = numbers.first; number <= numbers.last; ++number) {
     const DemoShop shop = MakeShop(category, prefecture, number);
@@ -192,17 +193,19 @@ DemoPage ShopPage(const DemoShop& shop) {
 
 }  // namespace
 
-DemoPage RenderDemoPage(std::string_view path, std::string_view pageParameter) {
-  if (path == "/") return TopPage();
+DemoPage RenderDemoPage(std::string_view path, int shopsPerListing,
+                        std::string_view pageParameter) {
+  if (path == "/") return TopPage(shopsPerListing);
   for (int category = 1; category <= 2; ++category) {
     for (int prefecture = 1; prefecture <= static_cast<int>(kPrefectureNames.size());
          ++prefecture) {
       if (path == ListingPath(category, prefecture)) {
-        return ListingPage(category, prefecture, RequestedListingPage(pageParameter));
+        return ListingPage(category, prefecture, shopsPerListing,
+                           RequestedListingPage(pageParameter));
       }
     }
   }
-  if (const auto shop = FindShop(path)) return ShopPage(*shop);
+  if (const auto shop = FindShop(path, shopsPerListing)) return ShopPage(*shop);
   return NotFoundPage();
 }
 

@@ -3,15 +3,38 @@
 #include <algorithm>
 #include <charconv>
 
+#include "tools/demo_site/demo_shops.h"
+
 namespace quelmo::demo {
 
-int ListingPageCount(int announcedShops) {
-  return std::max(1, (announcedShops + kShopsPerListingPage - 1) / kShopsPerListingPage);
+namespace {
+
+int ShopsPerPage(int announcedShops, int shopsPerListing) {
+  return shopsPerListing == kBuiltInShopCounts ? kShopsPerListingPage : std::max(1, announcedShops);
 }
 
-ShopNumbers ShopsOnListingPage(int announcedShops, int page) {
-  const int first = (page - 1) * kShopsPerListingPage + 1;
-  return {first, std::min(announcedShops, page * kShopsPerListingPage)};
+}  // namespace
+
+int ListingPageCount(int announcedShops, int shopsPerListing) {
+  const int perPage = ShopsPerPage(announcedShops, shopsPerListing);
+  return std::max(1, (announcedShops + perPage - 1) / perPage);
+}
+
+ShopNumbers ShopsOnListingPage(int announcedShops, int shopsPerListing, int page) {
+  const int perPage = ShopsPerPage(announcedShops, shopsPerListing);
+  return {(page - 1) * perPage + 1, std::min(announcedShops, page * perPage)};
+}
+
+std::string_view PageParameter(std::string_view target) {
+  const size_t query = target.find('?');
+  if (query == std::string_view::npos) return {};
+  std::string_view rest = target.substr(query + 1);
+  while (!rest.empty()) {
+    const std::string_view pair = rest.substr(0, rest.find('&'));
+    if (pair.starts_with("page=")) return pair.substr(5);
+    rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
+  }
+  return {};
 }
 
 int RequestedListingPage(std::string_view pageParameter) {

@@ -1,5 +1,6 @@
-// A listing's shops spread over pages of kShopsPerListingPage: page n of a listing is its
-// address with "?page=n", and every page but the last announces the next one with rel="next".
+// A listing's pages. With the built-in counts a listing's shops spread over pages of
+// kShopsPerListingPage: page n is its address with "?page=n", and every page but the last names
+// the next one with rel="next". With a set count the first page links every shop.
 #pragma once
 
 #include <string>
@@ -7,20 +8,20 @@
 
 namespace quelmo::demo {
 
-inline constexpr int kShopsPerListingPage = 20;
-
 // How many pages the listing has; 1 for a listing without shops.
-int ListingPageCount(int announcedShops);
+int ListingPageCount(int announcedShops, int shopsPerListing);
 
 // The place in its listing (1-based) of the first and the last shop linked on page.
 struct ShopNumbers {
   int first = 1;
   int last = 0;  // below first when the page links none
 };
-ShopNumbers ShopsOnListingPage(int announcedShops, int page);
+ShopNumbers ShopsOnListingPage(int announcedShops, int shopsPerListing, int page);
 
-// The page that a request's "page" parameter asks for: 1 when it is absent, 0 when it is not
-// a page number.
+// The value of the "page" parameter in a request target's query; empty when there is none.
+std::string_view PageParameter(std::string_view target);
+// The page that the "page" parameter asks for: 1 when it is absent, 0 when it is not a page
+// number.
 int RequestedListingPage(std::string_view pageParameter);
 
 // The pager under the shops of page 2 or later: back to the page before and, unless it is the

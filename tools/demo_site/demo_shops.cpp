@@ -89,7 +89,8 @@ std::string_view CategoryLabel(int category) {
   return caption;
 }
 
-int AnnouncedShopCount(int category, int prefecture) {
+int AnnouncedShopCount(int category, int prefecture, int shopsPerListing) {
+  if (shopsPerListing != kBuiltInShopCounts) return shopsPerListing;
   // Tokyo announces more shops than one page links, as a big listing does, and Osaka's clinics
   // fill three pages; the others hold 0 to 4, so some listings are empty.
   if (prefecture == 13) return category == 1 ? 1234 : 856;
@@ -97,14 +98,18 @@ int AnnouncedShopCount(int category, int prefecture) {
   return (prefecture * 3 + category) % 5;
 }
 
+int LinkedShopCount(int category, int prefecture, int shopsPerListing) {
+  const int count = AnnouncedShopCount(category, prefecture, shopsPerListing);
+  if (shopsPerListing != kBuiltInShopCounts) return count;
+  return count < kShopsPerListingPage ? count : kShopsPerListingPage;
+}
+
 DemoShop MakeShop(int category, int prefecture, int number) {
   DemoShop shop;
   shop.category = category;
   shop.prefecture = prefecture;
   shop.number = number;
-  // Category, prefecture and number side by side: six digits, or seven past the 999th shop.
-  shop.id = number < 1'000 ? category * 100'000 + prefecture * 1'000 + number
-                           : category * 1'000'000 + prefecture * 10'000 + number;
+  shop.id = (category * 100 + prefecture) * (number < 1'000 ? 1'000 : 10'000) + number;
   shop.layout = static_cast<ShopLayout>(shop.id % 3);
   shop.path = std::string(CategoryRoot(category)) + "/shop/" + std::to_string(shop.id) + "/";
 
@@ -115,7 +120,7 @@ DemoShop MakeShop(int category, int prefecture, int number) {
   shop.name = std::string(stem.name) + " " + std::string(town.name) + (clinic ? "院" : "店");
   shop.kana = std::string(stem.kana) + " " + std::string(town.kana) + (clinic ? "イン" : "テン");
 
-  shop.postalCode = Format("%03d-%04d", prefecture * 20 + number, FourDigits(shop.id, 1));
+  shop.postalCode = Format("%03d-%04d", (prefecture * 20 + number) % 1'000, FourDigits(shop.id, 1));
   shop.address = std::string(kPrefectureNames[prefecture - 1]) + "みどり市" +
                  std::string(town.name) + WideDigit(number % 9 + 1) + "丁目" +
                  WideDigit(prefecture % 9 + 1) + "−" + WideDigit(number % 7 + 1);
@@ -136,23 +141,21 @@ DemoShop MakeShop(int category, int prefecture, int number) {
   return shop;
 }
 
-std::optional<DemoShop> FindShop(std::string_view path) {
+std::optional<DemoShop> FindShop(std::string_view path, int shopsPerListing) {
   for (int category = 1; category <= 2; ++category) {
     const std::string prefix = std::string(CategoryRoot(category)) + "/shop/";
     if (path.substr(0, prefix.size()) != prefix || path.empty() || path.back() != '/') continue;
     const std::string_view digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
+    // A number of a thousand or more takes a fourth digit; no other id has leading zeros there.
+    if (digits.size() != 6 && (digits.size() != 7 || digits[3] == '0')) return std::nullopt;
     int id = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (ec != std::errc() || end != digits.data() + digits.size() ||
-        (digits.size() != 6 && digits.size() != 7)) {
-      return std::nullopt;
-    }
-    const int numberDigits = digits.size() == 6 ? 1'000 : 10'000;
-    const int prefecture = id / numberDigits % 100;
-    const int number = id % numberDigits;
-    if (id / (numberDigits * 100) != category || !ValidPrefecture(prefecture) || number < 1 ||
-        number > AnnouncedShopCount(category, prefecture) ||
-        MakeShop(category, prefecture, number).id != id) {
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    const int numberScale = digits.size() == 6 ? 1'000 : 10'000;
+    const int prefecture = id / numberScale % 100;
+    const int number = id % numberScale;
+    if (id / numberScale / 100 != category || !ValidPrefecture(prefecture) || number < 1 ||
+        number > AnnouncedShopCount(category, prefecture, shopsPerListing)) {
       return std::nullopt;
     }
     return MakeShop(category, prefecture, number);

@@ -8,12 +8,20 @@
 
 namespace quelmo::demo {
 
+inline constexpr int kShopsPerListingPage = 20;
+// The setting for the shops of every listing: kBuiltInShopCounts, or 1 to kMaxShopsPerListing.
+inline constexpr int kBuiltInShopCounts = 0;
+inline constexpr int kMaxShopsPerListing = 5000;
+
 // The category's folder on the site ("/sekkotsu-seitai" for 1, "/relaxation-esthe" for 2).
 std::string_view CategoryRoot(int category);
 std::string_view CategoryLabel(int category);  // 接骨・鍼灸院 / マッサージ・エステサロン
 
-// How many shops the listing announces and links, over as many pages as they need.
-int AnnouncedShopCount(int category, int prefecture);
+// How many shops the listing announces, and how many its first page links. With the built-in
+// counts each listing page links at most kShopsPerListingPage and names the next page
+// (demo_paging.h); with a set count the first page links all of them.
+int AnnouncedShopCount(int category, int prefecture, int shopsPerListing);
+int LinkedShopCount(int category, int prefecture, int shopsPerListing);
 
 // Which of the detail page layouts a shop's page uses.
 enum class ShopLayout { kComplete, kSparse, kDecorated };
@@ -23,7 +31,7 @@ struct DemoShop {
   int category = 0;
   int prefecture = 0;
   int number = 0;  // 1-based place in its listing
-  int id = 0;
+  int id = 0;      // category, two digits of prefecture, number in at least three digits
   ShopLayout layout = ShopLayout::kComplete;
   std::string path;  // "/sekkotsu-seitai/shop/105001/", "/sekkotsu-seitai/shop/1131234/"
   std::string name;
@@ -46,6 +54,6 @@ struct DemoShop {
 DemoShop MakeShop(int category, int prefecture, int number);
 
 // The shop at a detail page path, when it is one the site lists.
-std::optional<DemoShop> FindShop(std::string_view path);
+std::optional<DemoShop> FindShop(std::string_view path, int shopsPerListing);
 
 }  // namespace quelmo::demo

@@ -1,67 +1,55 @@
 #include "tools/demo_site/demo_site.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
-
-#include <httplib.h>
 
 #include "tools/demo_site/demo_pages.h"
+#include "tools/demo_site/demo_paging.h"
+#include "tools/demo_site/demo_record.h"
+#include "tools/demo_site/loopback_http_server.h"
 
 namespace quelmo::demo {
 
 struct DemoSite::Impl {
-  httplib::Server server;
-  std::thread thread;
-  int port = 0;
+  explicit Impl(DemoSiteSettings s) : settings(std::move(s)), faults(settings.faults) {}
+
+  void Answer(const HttpRequest& request, HttpConnection& connection) {
+    requests.fetch_add(1);
+    const DemoPage page =
+        RenderDemoPage(request.path, settings.shopsPerListing, PageParameter(request.target));
+    const FaultKind fault = faults.Choose(request.target);
+    const bool keepAlive = settings.keepAlive && request.keepAlive;
+    record.Add(request, fault, faults.Serve(fault, page, keepAlive, connection));
+    if (!keepAlive) connection.Close();
+  }
+
+  const DemoSiteSettings settings;
+  FaultPlan faults;
+  RequestRecord record;
+  LoopbackHttpServer server;
   std::atomic<int> requests{0};
 };
 
-DemoSite::DemoSite() : impl_(std::make_unique<Impl>()) {
-  // One request per connection, as the harvester makes them: a stop never waits for an idle
-  // kept-alive connection.
-  impl_->server.set_keep_alive_max_count(1);
-  impl_->server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    impl_->requests.fetch_add(1);
-    DemoPage page = RenderDemoPage(request.path, request.get_param_value("page"));
-    response.status = page.status;
-    response.set_content(std::move(page.html), "text/html; charset=UTF-8");
-  });
-}
+DemoSite::DemoSite(DemoSiteSettings settings)
+    : impl_(std::make_unique<Impl>(std::move(settings))) {}
 
 DemoSite::~DemoSite() { Stop(); }
 
 bool DemoSite::Start(int port) {
   Impl& impl = *impl_;
-  if (impl.thread.joinable()) return false;
-  if (port == 0) {
-    impl.port = impl.server.bind_to_any_port("127.0.0.1");
-  } else {
-    impl.port = impl.server.bind_to_port("127.0.0.1", port) ? port : -1;
-  }
-  if (impl.port <= 0) return false;
-  impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
-  // The bound socket already queues connections; wait until the accept loop runs, since a
-  // stop before that would be missed and leave the thread listening.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!impl.server.is_running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  if (!impl.record.Open(impl.settings.recordPath)) return false;
+  return impl.server.Start(port, [&impl](const HttpRequest& request, HttpConnection& connection) {
+    impl.Answer(request, connection);
+  });
 }
 
-void DemoSite::Stop() {
-  if (!impl_->thread.joinable()) return;
-  impl_->server.stop();
-  impl_->thread.join();
-}
+void DemoSite::Stop() { impl_->server.Stop(); }
 
-int DemoSite::port() const { return impl_->port; }
+int DemoSite::port() const { return impl_->server.port(); }
 
-std::string DemoSite::baseAddress() const {
-  return "http://127.0.0.1:" + std::to_string(impl_->port);
-}
+std::string DemoSite::baseAddress() const { return "http://127.0.0.1:" + std::to_string(port()); }
 
 int DemoSite::requestCount() const { return impl_->requests.load(); }
+
+int DemoSite::connectionCount() const { return impl_->server.connectionCount(); }
 
 }  // namespace quelmo::demo

@@ -1,4 +1,4 @@
-#include "cli/private_temp_dir.h"
+#include "platform/private_temp_dir.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,10 +8,10 @@
 
 namespace quelmo {
 
-std::optional<PrivateTempDir> PrivateTempDir::Create(std::string* reason) {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string pattern = (tmpdir && *tmpdir) ? tmpdir : "/tmp";
-  pattern += "/quelmo-harvest-XXXXXX";
+std::optional<PrivateTempDir> PrivateTempDir::Create(const std::string& parent,
+                                                     std::string_view prefix, std::string* reason) {
+  std::string pattern = parent;
+  pattern.append(prefix).append("XXXXXX");
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   // mkdtemp makes the folder with mode 0700.

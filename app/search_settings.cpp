@@ -1,0 +1,94 @@
+#include "app/search_settings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/profile_values.h"
+#include "platform/files.h"
+#include "platform/ini_profile.h"
+#include "platform/replace_file.h"
+
+namespace quelmo {
+namespace {
+
+constexpr char kConfigSection[] = "Config";
+
+// The folder of the user's settings file, made private to them when it is new.
+std::optional<SettingsWriteFailure> MakeSettingsFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return std::nullopt;
+  if (!std::filesystem::create_directories(folder, error) && error) {
+    return SettingsWriteFailure{folder.string(), error.message()};
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+  return std::nullopt;
+}
+
+std::optional<SettingsWriteFailure> SeedFromDefault(const FilePlaces& places) {
+  if (places.defaultSettingsPath.empty() || FileExists(places.settingsPath) ||
+      !FileExists(places.defaultSettingsPath)) {
+    return std::nullopt;
+  }
+  std::ifstream in(places.defaultSettingsPath, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string reason;
+  if (!ReplaceFileContents(places.settingsPath, bytes, &reason)) {
+    return SettingsWriteFailure{places.settingsPath, reason};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string SettingsReadPath(const FilePlaces& places) {
+  if (!places.defaultSettingsPath.empty() && !FileExists(places.settingsPath) &&
+      FileExists(places.defaultSettingsPath)) {
+    return places.defaultSettingsPath;
+  }
+  return places.settingsPath;
+}
+
+std::optional<SearchSettings> LoadSearchSettings(const std::string& path, int rowCount) {
+  if (!FileExists(path)) return std::nullopt;
+  SearchSettings settings;
+  settings.category1 =
+      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "Category1", "0", path));
+  settings.category2 =
+      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "Category2", "0", path));
+  // Characters past the last row are ignored; anything but "1" leaves a row unticked.
+  const std::string area = GetPrivateProfileString(kConfigSection, "Area", "", path);
+  settings.rows.assign(static_cast<size_t>(rowCount), false);
+  for (size_t row = 0; row < settings.rows.size() && row < area.size(); ++row) {
+    settings.rows[row] = area[row] == '1';
+  }
+  return settings;
+}
+
+std::optional<SettingsWriteFailure> SaveSearchSettings(const SearchSettings& settings,
+                                                       const FilePlaces& places) {
+  const std::filesystem::path folder = std::filesystem::path(places.settingsPath).parent_path();
+  if (places.mode == FileMode::kPortable) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
+  } else {
+    if (auto failure = MakeSettingsFolder(folder)) return failure;
+    if (auto failure = SeedFromDefault(places)) return failure;
+  }
+  std::string area;
+  for (const bool ticked : settings.rows) area += ticked ? '1' : '0';
+  const std::pair<const char*, std::string> values[] = {
+      {"Category1", settings.category1 ? "1" : "0"},
+      {"Category2", settings.category2 ? "1" : "0"},
+      {"Area", area}};
+  for (const auto& [key, value] : values) {
+    std::string reason;
+    // The keys after a failing one are not written.
+    if (!WritePrivateProfileString(kConfigSection, key, value, places.settingsPath, &reason)) {
+      return SettingsWriteFailure{places.settingsPath, reason};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace quelmo

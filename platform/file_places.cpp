@@ -1,0 +1,67 @@
+#include "platform/file_places.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+
+namespace quelmo {
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Only absolute folders count: a relative one would depend on where the program was started.
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && value[0] == '/' ? WithSlash(value) : std::string();
+}
+
+// The folder as the kernel names the running executable's: links resolved (/bin is a link to
+// /usr/bin on Debian).
+std::string Resolved(const std::string& folder) {
+  std::error_code ignored;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, ignored);
+  return resolved.empty() ? folder : WithSlash(resolved.string());
+}
+
+}  // namespace
+
+FilePlaces DecideFilePlaces(const PlaceFacts& facts) {
+  // Root starting the installed program must not write into the install folder, though it may.
+  const bool installed = !facts.installBinDir.empty() && facts.exeDir == facts.installBinDir;
+  if (facts.exeDirWritable && !installed) {
+    return {FileMode::kPortable, facts.exeDir + kSettingsFileName, "", facts.exeDir};
+  }
+  const std::string configHome =
+      !facts.configHome.empty() ? facts.configHome : WithSlash(facts.home) + ".config/";
+  const std::string pageFolder = !facts.runtimeDir.empty() ? facts.runtimeDir
+                                 : !facts.tempDir.empty()  ? facts.tempDir
+                                                           : "/tmp/";
+  return {FileMode::kPerUser, configHome + "quelmo/" + kSettingsFileName,
+          facts.exeDir + kSettingsFileName, pageFolder};
+}
+
+PlaceFacts GatherPlaceFacts(const std::string& installBinDir) {
+  PlaceFacts facts;
+  facts.exeDir = ExecutableDir();
+  facts.exeDirWritable = ::access(facts.exeDir.c_str(), W_OK) == 0;
+  facts.installBinDir = installBinDir.empty() ? "" : Resolved(installBinDir);
+  facts.configHome = Environment("XDG_CONFIG_HOME");
+  facts.home = Environment("HOME");
+  if (facts.home.empty()) {
+    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
+      facts.home = WithSlash(user->pw_dir);
+    }
+  }
+  facts.runtimeDir = Environment("XDG_RUNTIME_DIR");
+  facts.tempDir = TempFolder();
+  return facts;
+}
+
+}  // namespace quelmo

@@ -1,0 +1,62 @@
+// libFuzzer target: arbitrary bytes as a fetched page, through everything that reads a page.
+// The first byte says after how many stop checks the run is cancelled (0: never), so the
+// cancelled paths of the scans are fuzzed too; the rest is the page.
+//   build-fuzz/bin/page_scan_fuzz CORPUS_DIR tests/data
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/page_lines.h"
+#include "common/tag_stripper.h"
+#include "harvest/csv_format.h"
+#include "harvest/listing_page.h"
+#include "harvest/shop_page.h"
+#include "harvest/text_cleanup.h"
+
+namespace {
+
+using namespace quelmo;
+
+StopCheck StopAfter(int checks) {
+  return [checks, asked = 0]() mutable { return checks > 0 && ++asked >= checks; };
+}
+
+// Every clean-up step on one line, each on what the page really holds.
+void CleanUp(std::string_view line) {
+  const std::string text = LineText(line);
+  CellText(line);
+  LineHead(line, 5);
+  NarrowSpaces(text);
+  StripTags(text);
+  DecodeEntities(text);
+  ReplaceAllText(text, "&quot;", "");
+  if (text.size() > 2) FindText(text, std::string_view(text).substr(text.size() / 2, 2), 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const int stopAfter = data[0] % 16;
+  const std::string_view page(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::vector<std::string> lines = SplitPageLines(page);
+
+  ReadShopCount(lines, StopAfter(stopAfter));
+  for (const std::string& line : lines) {
+    if (IsShopLinkLine(line)) ShopLinkPath(line);
+    CleanUp(line);
+  }
+
+  ShopRecord record = ScanShopDetail(lines, StopAfter(stopAfter));
+  record.DetailUrl = std::string(page.substr(0, 64));
+  FormatCsvRecord(record);
+  // The CSV line also over raw bytes in every field: quotes, half characters, references.
+  ShopRecord raw;
+  for (std::string* field : {&raw.Name, &raw.Address, &raw.BusinessHours, &raw.Latitude}) {
+    *field = std::string(page.substr(0, 256));
+  }
+  FormatCsvRecord(raw);
+  return 0;
+}

@@ -1,0 +1,231 @@
+// The demo site as a client sees it: each fault it can inject, its record of what it served,
+// the same faults again from the same seed, and listings of up to 5,000 shops.
+#include "tools/demo_site/demo_site.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+#include "tools/demo_site/demo_pages.h"
+
+namespace quelmo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using demo::DemoSite;
+using demo::DemoSiteSettings;
+using demo::FaultKind;
+
+struct Answer {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  std::string headers;
+  std::string body;
+  long newConnections = 0;
+};
+
+size_t Append(char* data, size_t size, size_t count, void* text) {
+  static_cast<std::string*>(text)->append(data, size * count);
+  return size * count;
+}
+
+// One GET on easy, which keeps its connection for the next one.
+Answer Get(CURL* easy, const std::string& url) {
+  Answer answer;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 20'000L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer.body);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Append);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &answer.headers);
+  answer.code = curl_easy_perform(easy);
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &answer.status);
+  curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &answer.newConnections);
+  return answer;
+}
+
+Answer Get(const std::string& url) {
+  CURL* easy = curl_easy_init();
+  Answer answer = Get(easy, url);
+  curl_easy_cleanup(easy);
+  return answer;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string ShopPath(int id) { return "/sekkotsu-seitai/shop/" + std::to_string(id) + "/"; }
+
+TEST(DemoSiteTest, EachFaultReachesTheClientAsItsKindPromisesAndIsRecorded) {
+  struct Case {
+    FaultKind fault;
+    CURLcode code;
+    long status;
+    bool whole;  // as recorded
+  };
+  // Shops 1 to 11 of 北海道; each gets one fault.
+  const std::vector<Case> cases{
+      {FaultKind::kNone, CURLE_OK, 200, true},
+      {FaultKind::kSlow, CURLE_OK, 200, true},
+      {FaultKind::kStall, CURLE_PARTIAL_FILE, 200, false},
+      {FaultKind::kReset, CURLE_RECV_ERROR, 200, false},
+      {FaultKind::kSilent, CURLE_GOT_NOTHING, 0, false},
+      {FaultKind::kNotFound, CURLE_OK, 404, true},
+      {FaultKind::kServerError, CURLE_OK, 500, true},
+      {FaultKind::kUnavailable, CURLE_OK, 503, true},
+      {FaultKind::kUnavailableRetry, CURLE_OK, 503, true},
+      {FaultKind::kInvalidUtf8, CURLE_OK, 200, true},
+      {FaultKind::kZeroBytes, CURLE_OK, 200, true},
+      {FaultKind::kHuge, CURLE_OK, 200, true},
+  };
+  TempDir dir;
+  DemoSiteSettings settings;
+  settings.shopsPerListing = static_cast<int>(cases.size());
+  settings.recordPath = dir.File("record.jsonl");
+  settings.faults.slowDelay = 50ms;
+  settings.faults.stallTime = 200ms;
+  settings.faults.retryAfterSeconds = 7;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    settings.faults.byPath[ShopPath(101'001 + static_cast<int>(i))] = cases[i].fault;
+  }
+  DemoSite site(settings);
+  ASSERT_TRUE(site.Start());
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string path = ShopPath(101'001 + static_cast<int>(i));
+    SCOPED_TRACE(std::string(demo::FaultName(c.fault)));
+    const std::string page = demo::RenderDemoPage(path, settings.shopsPerListing).html;
+    const Answer answer = Get(site.baseAddress() + path);
+    EXPECT_EQ(answer.code, c.code);
+    EXPECT_EQ(answer.status, c.status);
+    switch (c.fault) {
+      case FaultKind::kNone:
+      case FaultKind::kSlow:
+        EXPECT_EQ(answer.body, page);
+        break;
+      case FaultKind::kStall:
+      case FaultKind::kReset:
+        EXPECT_EQ(answer.body, page.substr(0, page.size() - page.size() / 2));
+        break;
+      case FaultKind::kUnavailableRetry:
+        EXPECT_NE(answer.headers.find("\r\nRetry-After: 7\r\n"), std::string::npos);
+        break;
+      case FaultKind::kUnavailable:
+        EXPECT_EQ(answer.headers.find("Retry-After"), std::string::npos);
+        break;
+      case FaultKind::kInvalidUtf8:
+        EXPECT_TRUE(answer.body.starts_with("\xC0\xAF")) << answer.body.substr(0, 20);
+        EXPECT_NE(answer.body.find(page), std::string::npos);
+        break;
+      case FaultKind::kZeroBytes: {
+        std::string withoutZeros = answer.body;
+        std::erase(withoutZeros, '\0');
+        EXPECT_GT(answer.body.size(), page.size());
+        EXPECT_EQ(withoutZeros, page);
+        break;
+      }
+      case FaultKind::kHuge:
+        EXPECT_GE(answer.body.size(), 5u << 20);
+        EXPECT_TRUE(answer.body.ends_with(page));
+        break;
+      default:
+        break;
+    }
+  }
+
+  const std::vector<std::string> record = ReadLines(settings.recordPath);
+  ASSERT_EQ(record.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string& line = record[i];
+    const Case& c = cases[i];
+    EXPECT_NE(line.find("\"request\":" + std::to_string(i + 1) + ","), std::string::npos) << line;
+    EXPECT_NE(line.find("\"path\":\"" + ShopPath(101'001 + static_cast<int>(i)) + "\""),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("\"fault\":\"" + std::string(demo::FaultName(c.fault)) + "\""),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("\"status\":" + std::to_string(c.status) + ","), std::string::npos) << line;
+    EXPECT_NE(line.find(c.whole ? "\"whole\":true" : "\"whole\":false"), std::string::npos) << line;
+  }
+}
+
+// Which requests meet a fault, and which, over 300 shops at a 20 % rate.
+std::vector<std::string> FaultsMet(uint64_t seed) {
+  TempDir dir;
+  DemoSiteSettings settings;
+  settings.shopsPerListing = 300;
+  settings.recordPath = dir.File("record.jsonl");
+  settings.faults.seed = seed;
+  settings.faults.rate = 0.2;
+  settings.faults.kinds = {FaultKind::kNotFound, FaultKind::kServerError, FaultKind::kZeroBytes};
+  DemoSite site(settings);
+  EXPECT_TRUE(site.Start());
+  CURL* easy = curl_easy_init();
+  for (int number = 1; number <= 300; ++number)
+    Get(easy, site.baseAddress() + ShopPath(101'000 + number));
+  curl_easy_cleanup(easy);
+  site.Stop();
+  std::vector<std::string> faults;
+  for (const std::string& line : ReadLines(settings.recordPath)) {
+    const size_t at = line.find("\"fault\":");
+    faults.push_back(line.substr(at, line.find(',', at) - at));
+  }
+  return faults;
+}
+
+TEST(DemoSiteTest, FaultsAtARateFollowFromTheSeed) {
+  const std::vector<std::string> first = FaultsMet(42);
+  ASSERT_EQ(first.size(), 300u);
+  EXPECT_EQ(FaultsMet(42), first);
+  EXPECT_NE(FaultsMet(43), first);
+  const auto none = std::count(first.begin(), first.end(), "\"fault\":\"none\"");
+  EXPECT_GT(300 - none, 30);  // about 60
+  EXPECT_LT(300 - none, 90);
+  for (const char* kind : {"\"fault\":\"404\"", "\"fault\":\"500\"", "\"fault\":\"zero-bytes\""}) {
+    EXPECT_GT(std::count(first.begin(), first.end(), kind), 0) << kind;
+  }
+}
+
+TEST(DemoSiteTest, ListingOfFiveThousandShopsLinksEveryOneOnItsPage) {
+  DemoSiteSettings settings;
+  settings.shopsPerListing = demo::kMaxShopsPerListing;
+  DemoSite site(settings);
+  ASSERT_TRUE(site.Start());
+  CURL* easy = curl_easy_init();
+
+  const Answer listing = Get(easy, site.baseAddress() + "/sekkotsu-seitai/list/reg_13/");
+  EXPECT_EQ(listing.status, 200);
+  EXPECT_NE(listing.body.find("<span class=\"count_num\">\n        5,000\n"), std::string::npos);
+  size_t links = 0;
+  for (size_t at = 0;
+       (at = listing.body.find("class=\"shop_detail_link\"", at)) != std::string::npos; ++at) {
+    ++links;
+  }
+  EXPECT_EQ(links, 5000u);
+  EXPECT_NE(listing.body.find("<a href=\"/sekkotsu-seitai/shop/1135000/\""), std::string::npos);
+  EXPECT_EQ(listing.body.find("rel=\"next\""), std::string::npos);
+
+  EXPECT_EQ(Get(easy, site.baseAddress() + "/sekkotsu-seitai/shop/113999/").status, 200);
+  EXPECT_EQ(Get(easy, site.baseAddress() + "/sekkotsu-seitai/shop/1131000/").status, 200);
+  EXPECT_EQ(Get(easy, site.baseAddress() + "/sekkotsu-seitai/shop/1135000/").status, 200);
+  EXPECT_EQ(Get(easy, site.baseAddress() + "/sekkotsu-seitai/shop/1135001/").status, 404);
+  EXPECT_EQ(Get(easy, site.baseAddress() + "/sekkotsu-seitai/shop/1130999/").status, 404);
+  // Every one of those requests went over the first connection.
+  curl_easy_cleanup(easy);
+  EXPECT_EQ(site.connectionCount(), 1);
+}
+
+}  // namespace
+}  // namespace quelmo::test
