@@ -1,8 +1,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/page_address.h"
 #include "harvest/listing_page.h"
 #include "harvest/my_thread.h"
 #include "harvest/next_page_link.h"
@@ -16,9 +18,21 @@ constexpr int kMaxListingPages = 200;
 
 }  // namespace
 
+// The path of the shop a link line leads to on this site, percent-encoded: a root-relative
+// path, or a full address on the site's own host ("https://host/..." gives "//host/..." from
+// the line's first "/"). nullopt for a link without one, or to another host.
+std::optional<std::string> TMyThread::ShopDetailPath(std::string_view line) const {
+  const std::optional<std::string> path = ShopLinkPath(line);
+  if (!path) return std::nullopt;
+  const std::optional<SiteLink> link = ResolveSiteLink(conditions_.siteBase + "/", *path);
+  if (!link) return std::nullopt;
+  return link->pathAndQuery;
+}
+
 // Hands every shop linked on the listing's first page to ExtractShopDetail, up to the count
-// the listing announces, and shows progress after each one. With every page asked for, it
-// goes on to the page that each page names as the next, counting shops across pages.
+// the listing announces, and shows progress after each one. A link without a path on this site
+// still counts. With every page asked for, it goes on to the page that each page names as the
+// next, counting shops across pages.
 void TMyThread::WalkListing(const std::string& address) {
   state_.ShopCount = 0;
   state_.ShopsDone = 0;
@@ -52,7 +66,7 @@ bool TMyThread::TakeShopsOnPage(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     if (IsShopLinkLine(line)) {
       linksShops = true;
-      if (const std::optional<std::string> path = ShopLinkPath(line)) ExtractShopDetail(*path);
+      if (const std::optional<std::string> path = ShopDetailPath(line)) ExtractShopDetail(*path);
       ++state_.ShopsDone;
       host_.Synchronize([this] { UpdateStatus(); });
     }

@@ -11,7 +11,9 @@
 //   thread will be busy joining.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,7 @@ class TMyThread {
   void WalkListing(const std::string& address);
   bool TakeShopsOnPage(const std::vector<std::string>& lines);
   void ExtractShopDetail(const std::string& path);
+  std::optional<std::string> ShopDetailPath(std::string_view line) const;
 
   void InitProgress();
   void StepProgress();
