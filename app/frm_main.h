@@ -1,5 +1,6 @@
 // The one window of the program: the search conditions, the start, clear and cancel buttons,
-// the status line and the progress bar, and the host of the harvest worker during a run.
+// the status line and the progress bar, and the host of the harvest worker during a run. Its
+// controls, with their places, captions, fonts and tab order, are designed in frm_main.ui.
 #pragma once
 
 #include <QWidget>
@@ -7,19 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "desktop/user_shell.h"
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
 #include "platform/file_places.h"
-#include "platform/gui/user_shell.h"
 #include "platform/os_version.h"
 #include "platform/private_temp_dir.h"
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
+#include "ui_frm_main.h"
 
 namespace quelmo {
 
@@ -41,7 +36,8 @@ struct FrmMainServices {
   TaskbarButton& taskbar;
 };
 
-class TFrmMain : public QWidget, private HarvestHost {
+// The designed controls (lblStatus, btnAction, ... prgBar) are members through Ui::FrmMain.
+class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
   Q_OBJECT
 
  public:
@@ -72,7 +68,6 @@ class TFrmMain : public QWidget, private HarvestHost {
   void UpdateStatus(const std::string& statusLine) override;
   void NotifyFinished(const RunEnd& end) override;
 
-  void BuildControls();
   void FormCreate();
   void LoadSettings();
   void SaveSettings();  // tells the user when the file cannot be written
@@ -84,6 +79,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void ShowFault(const QString& text);  // an error of the program itself, captioned with its title
 
   // The conditions panel.
+  void SetUpConditionsPanel();  // what the form cannot hold: the rows and the reactions
   void chkCtgrAllClick();
   void chkSelCtgrClick();
   void chkAreaClick();
@@ -110,18 +106,6 @@ class TFrmMain : public QWidget, private HarvestHost {
   void JoinRetiredWorker();
   void ShowError(const QString& text);
   void ShowWriteFailure(const std::string& path, const std::string& reason);
-
-  QLabel* lblStatus = nullptr;
-  QPushButton* btnAction = nullptr;
-  QPushButton* btnCancel = nullptr;
-  QPushButton* btnClear = nullptr;
-  QCheckBox* chkArea = nullptr;
-  QCheckBox* chkSelCtgr1 = nullptr;
-  QCheckBox* chkSelCtgr2 = nullptr;
-  QCheckBox* chkCtgrAll = nullptr;
-  QListWidget* lstArea = nullptr;
-  QGroupBox* grp01 = nullptr;
-  QProgressBar* prgBar = nullptr;
 
   std::unique_ptr<TMyThread> FWorker;  // the worker of the current run, until its end notice
   bool FTaskbarReady = false;

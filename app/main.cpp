@@ -3,15 +3,15 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "app/application_setup.h"
 #include "app/frm_main.h"
 #include "app/main_loop.h"
-#include "app/taskbar_button.h"
-#include "app/ui_setup.h"
 #include "common/page_fetcher.h"
+#include "desktop/qt_user_shell.h"
 #include "desktop/session_end_signals.h"
+#include "desktop/taskbar_button.h"
 #include "harvest/pause.h"
 #include "platform/file_places.h"
-#include "platform/gui/qt_user_shell.h"
 #include "platform/instance_lock.h"
 #include "platform/os_version.h"
 

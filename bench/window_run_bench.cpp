@@ -21,13 +21,13 @@
 #include <fstream>
 #include <string>
 
+#include "app/application_setup.h"
 #include "app/frm_main.h"
-#include "app/taskbar_button.h"
-#include "app/ui_setup.h"
 #include "common/page_fetcher.h"
+#include "desktop/taskbar_button.h"
 #include "harvest/pause.h"
 #include "platform/file_places.h"
-#include "platform/gui/scripted_user_shell.h"
+#include "tests/support/scripted_user_shell.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 namespace quelmo {
@@ -66,6 +67,16 @@ bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+bool IsLoopbackAddress(std::string_view address) {
+  const UrlHandle url = ParsePageAddress(address);
+  if (!url) return false;
+  const std::optional<std::string> host = Part(url.get(), CURLUPART_HOST);
+  if (!host) return false;
+  if (SameTextIgnoringAsciiCase(*host, "localhost") || *host == "[::1]") return true;
+  in_addr ipv4{};
+  return inet_pton(AF_INET, host->c_str(), &ipv4) == 1 && (ntohl(ipv4.s_addr) >> 24) == 127;
+}
 
 std::optional<SiteLink> ResolveSiteLink(std::string_view pageAddress, std::string_view href) {
   const UrlHandle page = ParsePageAddress(pageAddress);

@@ -19,4 +19,8 @@ struct SiteLink {
 // percent-encoded, and the fragment is dropped: it names a place in a page, not a page.
 std::optional<SiteLink> ResolveSiteLink(std::string_view pageAddress, std::string_view href);
 
+// Whether the address's host is this machine: 127.0.0.0/8, ::1 or localhost. A test site there
+// may be asked faster than the real one.
+bool IsLoopbackAddress(std::string_view address);
+
 }  // namespace quelmo

@@ -7,10 +7,14 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libssl-dev
+  # the icon's PNG sizes drawn from its SVG; the .deb's dependencies (dpkg-shlibdeps)
+  librsvg2-bin dpkg-dev
   # run time: the UI font, Qt's Japanese captions, opening the finished file, TLS roots
   fonts-ipafont-gothic qt6-translations-l10n xdg-utils ca-certificates
   # tests and benchmarks
   libgtest-dev libgmock-dev libcpp-httplib-dev dbus openssl xvfb xauth libbenchmark-dev
+  # checking the installed desktop entry and AppStream metadata
+  desktop-file-utils appstream
   # fuzzing: clang with libFuzzer and its sanitizer run-times
   clang libclang-rt-14-dev
 )

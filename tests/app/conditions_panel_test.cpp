@@ -2,7 +2,7 @@
 // changed by the user or by code; clearing asks first.
 #include <QTest>
 
-#include "app/ui_setup.h"
+#include "app/application_setup.h"
 #include "tests/app/window_rig.h"
 
 namespace quelmo::test {

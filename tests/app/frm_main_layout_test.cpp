@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QTest>
 
-#include "app/ui_setup.h"
+#include "app/application_setup.h"
 #include "harvest/catalog.h"
 #include "tests/app/window_rig.h"
 

@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-#include "app/ui_setup.h"
+#include "app/application_setup.h"
 #include "tests/app/window_rig.h"
 #include "tests/app/without_file_override.h"
 

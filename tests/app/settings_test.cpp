@@ -5,8 +5,8 @@
 #include <QTest>
 #include <fstream>
 
+#include "app/application_setup.h"
 #include "app/profile_values.h"
-#include "app/ui_setup.h"
 #include "platform/ini_profile.h"
 #include "tests/app/window_rig.h"
 

@@ -16,8 +16,8 @@
 
 #include <QtGui/qguiapplication_platform.h>
 
-#include "app/ui_setup.h"
-#include "platform/gui/qt_user_shell.h"
+#include "app/application_setup.h"
+#include "desktop/qt_user_shell.h"
 
 Q_DECLARE_METATYPE(quelmo::MessageRequest)
 Q_DECLARE_METATYPE(quelmo::MessageAnswer)

@@ -14,8 +14,8 @@
 
 #include <pthread.h>
 
+#include "app/application_setup.h"
 #include "app/main_loop.h"
-#include "app/ui_setup.h"
 #include "desktop/session_end_signals.h"
 #include "tests/app/window_rig.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/frm_main.h"
-#include "app/taskbar_button.h"
-#include "platform/gui/scripted_user_shell.h"
+#include "desktop/taskbar_button.h"
 #include "tests/support/fake_site.h"
 #include "tests/support/no_pause.h"
+#include "tests/support/scripted_user_shell.h"
 
 namespace quelmo::test {
 

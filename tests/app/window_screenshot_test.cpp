@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTest>
 
-#include "app/ui_setup.h"
+#include "app/application_setup.h"
 #include "tests/app/window_rig.h"
 
 namespace quelmo::test {

@@ -60,5 +60,17 @@ TEST(ResolveSiteLink, RefusesAPageAddressThatIsNotAWebAddress) {
   EXPECT_FALSE(ResolveSiteLink("file:///etc/passwd", "/shop/1/"));
 }
 
+TEST(IsLoopbackAddress, OnlyThisMachine) {
+  for (const char* local : {"http://127.0.0.1:8080", "http://127.45.6.7", "https://localhost:9",
+                            "http://LocalHost", "http://[::1]:8080"}) {
+    EXPECT_TRUE(IsLoopbackAddress(local)) << local;
+  }
+  for (const char* remote :
+       {"https://www.quelmo.jp", "http://128.0.0.1", "http://10.0.0.1", "http://localhost.example",
+        "http://[::2]", "http://127.0.0.1.nip.io", ""}) {
+    EXPECT_FALSE(IsLoopbackAddress(remote)) << remote;
+  }
+}
+
 }  // namespace
 }  // namespace quelmo

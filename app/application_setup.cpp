@@ -1,4 +1,4 @@
-#include "app/ui_setup.h"
+#include "app/application_setup.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -6,6 +6,8 @@
 #include <QLibraryInfo>
 #include <QStringList>
 #include <QTranslator>
+#include <QVariant>
+#include <QWidget>
 
 namespace quelmo {
 
@@ -21,6 +23,18 @@ void InstallApplicationIdentity() {
 void InstallUiFontSubstitutes() {
   QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                              {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+}
+
+void ApplyDesignPixelSizes(QWidget& form) {
+  QList<QWidget*> widgets = form.findChildren<QWidget*>();
+  widgets.prepend(&form);  // parents first: a child without a size of its own inherits it
+  for (QWidget* widget : widgets) {
+    const QVariant size = widget->property("designPixelSize");
+    if (!size.isValid()) continue;
+    QFont font = widget->font();
+    font.setPixelSize(size.toInt());
+    widget->setFont(font);
+  }
 }
 
 void InstallQtJapaneseTranslation(QCoreApplication& app) {

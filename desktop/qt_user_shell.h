@@ -1,7 +1,7 @@
 // The user shell on Qt Widgets and the desktop's own services.
 #pragma once
 
-#include "platform/gui/user_shell.h"
+#include "desktop/user_shell.h"
 
 namespace quelmo {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/qt_user_shell.h"
+#include "desktop/qt_user_shell.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "platform/gui/scripted_user_shell.h"
+#include "tests/support/scripted_user_shell.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,6 +2,7 @@
 #pragma once
 
 class QCoreApplication;
+class QWidget;
 
 namespace quelmo {
 
@@ -13,6 +14,10 @@ void InstallApplicationIdentity();
 // The window is designed in "ＭＳ Ｐゴシック", which no Debian package provides or aliases:
 // map it to IPAPGothic, the metric-compatible proportional face.
 void InstallUiFontSubstitutes();
+
+// Designer keeps font sizes in points, the window's design has them in pixels: a form carries a
+// widget's pixel size as its property designPixelSize, which this gives the widget's font.
+void ApplyDesignPixelSizes(QWidget& form);
 
 // Japanese captions on Qt's own buttons and dialogs (はい, いいえ, キャンセル...).
 void InstallQtJapaneseTranslation(QCoreApplication& app);

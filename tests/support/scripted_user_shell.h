@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/gui/user_shell.h"
+#include "desktop/user_shell.h"
 
 namespace quelmo {
 

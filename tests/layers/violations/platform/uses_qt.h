@@ -1,0 +1,3 @@
+// Qt in the engine.
+#include <string>
+#include <QString>
