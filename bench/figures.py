@@ -57,20 +57,20 @@ class DemoSite:
         self.process.wait(timeout=30)
 
 
-def wait_child(process, bound=None):
-    """Waits for process; returns (seconds waited, exit status, peak resident KiB). A child
-    still running after bound seconds is killed."""
+def wait_child(process, bound=None, since=None):
+    """Waits for process; returns (seconds since `since` or since the call, exit status). A
+    child still running after bound seconds is killed."""
     timer = None
     if bound is not None:
         timer = threading.Timer(bound, process.kill)
         timer.start()
-    start = time.monotonic()
-    _, status, usage = os.wait4(process.pid, 0)
+    start = since if since is not None else time.monotonic()
+    _, status = os.waitpid(process.pid, 0)
     waited = time.monotonic() - start
     if timer:
         timer.cancel()
     process.returncode = os.waitstatus_to_exitcode(status)
-    return waited, process.returncode, usage.ru_maxrss
+    return waited, process.returncode
 
 
 def harvest(build, site, work, pref, categories=(1, 2), pause_ms=0):
@@ -79,10 +79,14 @@ def harvest(build, site, work, pref, categories=(1, 2), pause_ms=0):
                "--pref", pref, "--pause-ms", str(pause_ms)]
     for category in categories:
         command += ["--category", str(category)]
+    # GNU time reads the peak from a child it forks itself: a child of this process would also
+    # count the pages of this interpreter it held before its exec.
+    peak_file = work / "peak-kib"
     start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, peak = wait_child(process)
-    return time.monotonic() - start, status, peak
+    process = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", str(peak_file), *command],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status = wait_child(process)
+    return time.monotonic() - start, status, int(peak_file.read_text().split()[-1])
 
 
 def records(path):
@@ -119,8 +123,9 @@ def stop_latency_cli(build, work, samples):
             while len(records(record)) == before and time.monotonic() < deadline:
                 time.sleep(0.01)
             time.sleep(0.3)
+            signalled = time.monotonic()
             process.send_signal(signal.SIGINT)
-            waited, _, _ = wait_child(process, STOP_BOUND)
+            waited, _ = wait_child(process, STOP_BOUND, since=signalled)
             latencies.append(min(waited, STOP_BOUND))
     return latencies
 
@@ -133,7 +138,9 @@ def stop_latency_and_memory_window(build, work, samples):
     with DemoSite(build, "--shops", "500") as site, \
             DemoSite(build, "--shops", "3", "--fault", STALLED_SHOP + "=stall", "--stall-ms",
                      "600000") as stalling:
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        runtime = work / "runtime"
+        runtime.mkdir(mode=0o700, exist_ok=True)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=str(runtime))
         output = subprocess.check_output(
             [str(program), "--site", site.base, "--stall-site", stalling.base, "--stall-path",
              STALLED_SHOP, "--samples", str(samples), "--work", str(work)],
@@ -209,7 +216,16 @@ class DelayProxy:
             pass
 
     def close(self):
-        self.loop.call_soon_threadsafe(self.loop.stop)
+        async def shutdown():
+            tasks = [t for t in asyncio.all_tasks() if t is not asyncio.current_task()]
+            for task in tasks:
+                task.cancel()
+            await asyncio.gather(*tasks, return_exceptions=True)
+            self.loop.stop()
+
+        asyncio.run_coroutine_threadsafe(shutdown(), self.loop)
+        self.thread.join()
+        self.loop.close()
 
 
 def proxied_run(build, work, runs):

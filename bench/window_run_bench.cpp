@@ -10,16 +10,16 @@
 // Prints one JSON line: {"peak_kib":[...],"stop_ms":[...]}.
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include <sys/resource.h>
 
 #include "app/application_setup.h"
 #include "app/frm_main.h"
@@ -63,22 +63,41 @@ class WatchedFetcher : public PageFetcher {
   CurlPageFetcher real_;
 };
 
-// The moment the cancel button turns grey: the run has ended and the window is idle again.
+// The moment the cancel button turns grey: the run has ended and the window is idle again. A
+// real event loop waits for it: QTest::qWaitFor sleeps between its looks and would add that.
 class IdleClock : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::EnabledChange && !static_cast<QWidget*>(watched)->isEnabled()) {
       idleAt = Clock::now();
+      loop.quit();
     }
     return false;
   }
+  // True when the window turned idle within boundMs of the last Reset.
+  bool WaitForIdle(int boundMs) {
+    if (idleAt == Clock::time_point{}) {
+      QTimer bound;
+      bound.setSingleShot(true);
+      QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+      bound.start(boundMs);
+      loop.exec();
+    }
+    return idleAt != Clock::time_point{};
+  }
+  void Reset() { idleAt = {}; }
   Clock::time_point idleAt;
+  QEventLoop loop;
 };
 
+// The high-water mark of this program's own memory; getrusage would also count what the
+// process held before its exec.
 long PeakKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  }
+  return -1;
 }
 
 std::string Argument(int argc, char** argv, const std::string& name) {
@@ -149,8 +168,9 @@ int main(int argc, char** argv) {
     QTest::qWait(300);  // well inside the stall
     Clock::time_point answered;
     window.shell.QueueAnswer(MessageAnswer::Yes, [&] { answered = Clock::now(); });
+    idle.Reset();
     window.frm.findChild<QPushButton*>("btnCancel")->click();
-    const bool stopped = QTest::qWaitFor([&] { return !window.Running(); }, kStopBoundMs);
+    const bool stopped = idle.WaitForIdle(kStopBoundMs);
     const auto ms = std::chrono::duration<double, std::milli>(idle.idleAt - answered).count();
     stops += (stops.empty() ? "" : ",") + std::to_string(stopped ? ms : kStopBoundMs);
     if (!stopped) {

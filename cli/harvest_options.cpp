@@ -2,8 +2,12 @@
 
 #include <charconv>
 #include <optional>
+#include <set>
 #include <string_view>
 
+#include <getopt.h>
+
+#include "common/page_address.h"
 #include "common/site_address.h"
 
 namespace quelmo {
@@ -55,76 +59,155 @@ ParsedCommandLine UsageError(std::string message) {
   return parsed;
 }
 
+enum OptionId : int {
+  kOptHelp = 'h',
+  kOptOut = 256,
+  kOptCategory,
+  kOptPref,
+  kOptSite,
+  kOptPauseMs,
+  kOptAllPages,
+  kOptResume,
+  kOptEncoding,
+  kOptReport,
+};
+
+constexpr option kLongOptions[] = {
+    {"out", required_argument, nullptr, kOptOut},
+    {"category", required_argument, nullptr, kOptCategory},
+    {"pref", required_argument, nullptr, kOptPref},
+    {"site", required_argument, nullptr, kOptSite},
+    {"pause-ms", required_argument, nullptr, kOptPauseMs},
+    {"all-pages", no_argument, nullptr, kOptAllPages},
+    {"resume", no_argument, nullptr, kOptResume},
+    {"encoding", required_argument, nullptr, kOptEncoding},
+    {"report", required_argument, nullptr, kOptReport},
+    {"help", no_argument, nullptr, kOptHelp},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool IsKnownOption(int id) {
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == id) return true;
+  }
+  return false;
+}
+
+// "--name" of an option, for messages.
+std::string OptionName(int id) {
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == id) return std::string("--") + o.name;
+  }
+  return {};
+}
+
+// The argument as the user typed it, without a "=value" part.
+std::string WithoutValue(const char* arg) {
+  const std::string text(arg);
+  return text.substr(0, text.find('='));
+}
+
+// Options that take a value and may be given once; the others may repeat.
+bool GivenTwice(int id, std::set<int>& seen) {
+  const bool once = id == kOptOut || id == kOptSite || id == kOptPauseMs || id == kOptEncoding ||
+                    id == kOptReport;
+  return once && !seen.insert(id).second;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;
   HarvestOptions& options = parsed.options;
   options.siteBase = std::string(kDefaultSiteBase);
-  bool haveOut = false, haveSite = false, havePause = false;
 
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "-h" || arg == "--help") {
+  // getopt_long wants a mutable argv with the program's name in front.
+  std::vector<std::string> storage{"quelmo-harvest"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  // "+": stop at the first word that is not an option; ":": report a missing value as ':'.
+  // opterr 0: every message is ours, in Japanese. optind 0 resets glibc's scan state.
+  opterr = 0;
+  optind = 0;
+  std::set<int> seen;
+  for (int id; (id = getopt_long(argc, argv.data(), "+:h", kLongOptions, nullptr)) != -1;) {
+    if (id == kOptHelp) {
       parsed.kind = ParsedCommandLine::Kind::kHelp;
       return parsed;
     }
-    if (arg.rfind("--", 0) != 0) return UsageError("不明な引数です: " + arg);
+    if (id == '?') {
+      // glibc names a known option given a value it does not take by its id, an unknown long
+      // one by 0 and an unknown short one by its letter.
+      if (IsKnownOption(optopt))
+        return UsageError(OptionName(optopt) + " には値を指定できません。");
+      const std::string unknown = optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
+                                              : WithoutValue(argv[optind - 1]);
+      return UsageError("不明なオプションです: " + unknown);
+    }
+    if (id == ':') return UsageError(OptionName(optopt) + " には値が必要です。");
+    if (GivenTwice(id, seen)) return UsageError(OptionName(id) + " は1回だけ指定できます。");
 
-    // Both "--name value" and "--name=value".
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const size_t eq = arg.find('='); eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    if (name != "--out" && name != "--category" && name != "--pref" && name != "--site" &&
-        name != "--pause-ms" && name != "--report") {
-      return UsageError("不明なオプションです: " + name);
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) return UsageError(name + " には値が必要です。");
-      value = args[++i];
-    }
-
-    if (name == "--out") {
-      if (haveOut) return UsageError("--out は1回だけ指定できます。");
-      if (value->empty()) return UsageError("--out には値が必要です。");
-      options.outputPath = *value;
-      haveOut = true;
-    } else if (name == "--category") {
-      if (*value == "1" || *value == "2") {
-        options.categories[*value == "1" ? 0 : 1] = true;
-      } else {
-        return UsageError("--category の値が正しくありません（1 または 2）: " + *value);
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (id) {
+      case kOptOut:
+        if (value.empty()) return UsageError("--out には値が必要です。");
+        options.outputPath = value;
+        break;
+      case kOptCategory:
+        if (value != "1" && value != "2") {
+          return UsageError("--category の値が正しくありません（1 または 2）: " + value);
+        }
+        options.categories[value == "1" ? 0 : 1] = true;
+        break;
+      case kOptPref:
+        if (!ParsePrefectures(value, options.prefectures)) {
+          return UsageError("--pref の値が正しくありません（1〜47 のカンマ区切りか all）: " +
+                            value);
+        }
+        break;
+      case kOptSite: {
+        const auto base = NormalizeSiteBase(value);
+        if (!base) {
+          return UsageError("--site の値が正しくありません（http または https のアドレス）: " +
+                            value);
+        }
+        options.siteBase = *base;
+        break;
       }
-    } else if (name == "--pref") {
-      if (!ParsePrefectures(*value, options.prefectures)) {
-        return UsageError("--pref の値が正しくありません（1〜47 のカンマ区切りか all）: " + *value);
+      case kOptPauseMs: {
+        const auto ms = ParseDecimal(value);
+        if (!ms || *ms < 0 || *ms > kMaxPauseMs) {
+          return UsageError("--pause-ms の値が正しくありません（0〜86400000 のミリ秒）: " + value);
+        }
+        options.pause = std::chrono::milliseconds(*ms);
+        break;
       }
-    } else if (name == "--site") {
-      if (haveSite) return UsageError("--site は1回だけ指定できます。");
-      const auto base = NormalizeSiteBase(*value);
-      if (!base) {
-        return UsageError("--site の値が正しくありません（http または https のアドレス）: " +
-                          *value);
-      }
-      options.siteBase = *base;
-      haveSite = true;
-    } else if (name == "--report") {
-      if (!options.reportPath.empty()) return UsageError("--report は1回だけ指定できます。");
-      if (value->empty()) return UsageError("--report には値が必要です。");
-      options.reportPath = *value;
-    } else {
-      if (havePause) return UsageError("--pause-ms は1回だけ指定できます。");
-      const auto ms = ParseDecimal(*value);
-      if (!ms || *ms < 0 || *ms > kMaxPauseMs) {
-        return UsageError("--pause-ms の値が正しくありません（0〜86400000 のミリ秒）: " + *value);
-      }
-      options.pause = std::chrono::milliseconds(*ms);
-      havePause = true;
+      case kOptAllPages:
+        options.allPages = true;
+        break;
+      case kOptResume:
+        options.resume = true;
+        break;
+      case kOptEncoding:
+        if (value == "cp932") {
+          options.encoding = CsvEncoding::kCp932;
+        } else if (value == "utf-8") {
+          options.encoding = CsvEncoding::kUtf8;
+        } else {
+          return UsageError("--encoding の値が正しくありません（cp932 または utf-8）: " + value);
+        }
+        break;
+      case kOptReport:
+        if (value.empty()) return UsageError("--report には値が必要です。");
+        options.reportPath = value;
+        break;
     }
   }
+  if (optind < argc) return UsageError(std::string("不明な引数です: ") + argv[optind]);
 
   // The same order of checks as the window's start button.
   if (options.categories == decltype(options.categories){}) {
@@ -133,7 +216,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (options.prefectures == decltype(options.prefectures){}) {
     return UsageError(std::string(kNoPrefecture));
   }
-  if (!haveOut) return UsageError("--out で出力ファイルを指定してください。");
+  if (options.outputPath.empty()) return UsageError("--out で出力ファイルを指定してください。");
+  // The real site gets one page a second at most; only a site on this machine may go faster.
+  if (options.pause < kPauseAfterFetch && !IsLoopbackAddress(options.siteBase)) {
+    return UsageError(
+        "--pause-ms を 1000 未満にできるのは、ループバック（127.0.0.0/8、::1、localhost）の"
+        "サイトだけです: " +
+        std::to_string(options.pause.count()));
+  }
   parsed.kind = ParsedCommandLine::Kind::kRun;
   return parsed;
 }
@@ -142,9 +232,10 @@ const std::string& UsageText() {
   static const std::string text =
       "使い方: quelmo-harvest --out FILE --category N [--category N] --pref "
       "CODES\n"
-      "                      [--site URL] [--pause-ms MS] [--report FILE]\n"
+      "                      [--site URL] [--pause-ms MS] [--all-pages] [--resume]\n"
+      "                      [--encoding cp932|utf-8] [--report FILE]\n"
       "\n"
-      "QUELMO の店舗情報を集め、Shift-JIS の CSV ファイルに書き出します。\n"
+      "QUELMO の店舗情報を集め、Shift-JIS（または UTF-8）の CSV ファイルに書き出します。\n"
       "\n"
       "  --out FILE     書き出す CSV "
       "ファイル（指定したパスに作成し、既存の内容は消えます）\n"
@@ -156,7 +247,10 @@ const std::string& UsageText() {
       std::string(kDefaultSiteBase) +
       "）\n"
       "  --pause-ms MS  ページを1つ取得するごとの待ち時間（ミリ秒、既定: "
-      "1000）\n"
+      "1000。1000 未満はループバックのサイトのみ）\n"
+      "  --all-pages    一覧の次のページ（rel=\"next\"）もたどり、全ページを取得します\n"
+      "  --resume       既存の出力ファイルの続きから取得します（取得済みの店舗は読みません）\n"
+      "  --encoding E   出力の文字コード: cp932（既定）または utf-8（BOM 付き）\n"
       "  --report FILE  ページの取得結果を1件1行の JSON で書き出すファイル\n"
       "  -h, --help     この説明を表示します\n"
       "\n"
@@ -183,6 +277,9 @@ RunConditions BuildRunConditions(const HarvestOptions& options, std::string temp
   conditions.siteBase = options.siteBase;
   conditions.tempFilePath = std::move(tempFilePath);
   conditions.pauseAfterFetch = options.pause;
+  conditions.allPages = options.allPages;
+  conditions.resume = options.resume;
+  conditions.encoding = options.encoding;
   return conditions;
 }
 

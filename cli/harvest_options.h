@@ -16,7 +16,10 @@ struct HarvestOptions {
   std::array<bool, kCategories.size()> categories{};        // index 0 is category 1
   std::array<bool, kPrefectureNames.size()> prefectures{};  // index 0 is code 1
   std::string siteBase;                                     // normalized
-  std::chrono::milliseconds pause = kPauseAfterFetch;
+  std::chrono::milliseconds pause = kPauseAfterFetch;       // below 1000 only for a loopback site
+  bool allPages = false;
+  bool resume = false;
+  CsvEncoding encoding = CsvEncoding::kCp932;
   std::string reportPath;  // one JSON line per page fetch; empty for none
 };
 
@@ -27,7 +30,8 @@ struct ParsedCommandLine {
   std::string error;       // one line, UTF-8, for kUsageError
 };
 
-// args excludes the program name.
+// args excludes the program name. Parsed with getopt_long: "--name value" and "--name=value",
+// and a long name may be shortened while it stays unambiguous.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 const std::string& UsageText();

@@ -3,35 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
+
+#include "common/json_string.h"
 
 namespace quelmo {
-namespace {
-
-// A JSON string: quotes, backslashes and control bytes escaped; other bytes as they are (the
-// addresses are ASCII).
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
-
-}  // namespace
 
 std::string JsonLine(const PageFetch& fetch) {
-  return "{\"address\":" + Quoted(fetch.url) +
-         ",\"outcome\":" + Quoted(OutcomeName(fetch.outcome)) +
+  return "{\"address\":" + JsonString(fetch.url) +
+         ",\"outcome\":" + JsonString(OutcomeName(fetch.outcome)) +
          ",\"status\":" + std::to_string(fetch.status) +
          ",\"bytes\":" + std::to_string(fetch.bytes) +
          ",\"milliseconds\":" + std::to_string(fetch.elapsed.count()) +

@@ -15,6 +15,7 @@
 #include "common/page_fetcher.h"
 #include "harvest/my_thread.h"
 #include "harvest/pause.h"
+#include "harvest/resume_file.h"
 #include "platform/files.h"
 #include "platform/private_temp_dir.h"
 
@@ -29,6 +30,14 @@ int main(int argc, char** argv) {
   if (parsed.kind == ParsedCommandLine::Kind::kUsageError) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return kExitUsage;
+  }
+  // Only a file this tool wrote, in the chosen encoding, can be gone on with.
+  if (parsed.options.resume) {
+    const ResumeRead resume = ReadResumePoint(parsed.options.outputPath, parsed.options.encoding);
+    if (!resume.point) {
+      std::fprintf(stderr, "%s\n", resume.problem.c_str());
+      return kExitUsage;
+    }
   }
 
   // Both before any other thread exists: the watcher's signal mask is inherited by every thread,

@@ -20,6 +20,21 @@ bool CsvWriter::Open(const std::string& path) {
   return file_ != nullptr || Fail();
 }
 
+bool CsvWriter::OpenToAppend(const std::string& path, std::uintmax_t keepSize) {
+  Close();
+  // "r+": the file must exist; "a" would create a missing one and ignore the seek.
+  file_ = std::fopen(path.c_str(), "r+b");
+  if (file_ == nullptr) return Fail();
+  if (::ftruncate(::fileno(file_), static_cast<off_t>(keepSize)) != 0 ||
+      std::fseek(file_, 0, SEEK_END) != 0) {
+    const int error = errno;
+    Close();
+    errno = error;
+    return Fail();
+  }
+  return true;
+}
+
 bool CsvWriter::WriteLine(std::string_view text) {
   if (!file_) {
     errno = EBADF;

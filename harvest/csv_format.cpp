@@ -7,15 +7,27 @@
 
 namespace quelmo {
 
-const std::string& CsvHeaderLine() {
-  static const std::string header = Utf8ToCp932(
+const std::string& CsvHeaderLine(CsvEncoding encoding) {
+  static constexpr std::string_view kNames =
       "\"施設名\",\"施設名カナ\",\"郵便番号\",\"住所\",\"アクセス\",\"予約電話番号\","
       "\"お問い合わせ電話番号\",\"営業時間・定休日\",\"カテゴリ\",\"特徴\",\"クレジットカード\","
-      "\"駐車場\",\"口コミ件数\",\"緯度（世界測地系）\",\"経度（世界測地系）\",\"詳細ページURL\"");
-  return header;
+      "\"駐車場\",\"口コミ件数\",\"緯度（世界測地系）\",\"経度（世界測地系）\",\"詳細ページURL\"";
+  static const std::string cp932 = Utf8ToCp932(kNames);
+  static const std::string utf8 = "\xEF\xBB\xBF" + std::string(kNames);
+  return encoding == CsvEncoding::kUtf8 ? utf8 : cp932;
 }
 
-std::string FormatCsvRecord(const ShopRecord& r) {
+ShopRecord EmptyShopRecord(CsvEncoding encoding) {
+  ShopRecord record;
+  if (encoding == CsvEncoding::kUtf8) record.CreditCard = record.Parking = "―";
+  return record;
+}
+
+std::string CsvFieldValue(std::string_view value, CsvEncoding encoding) {
+  return DecodeEntities(value, encoding);
+}
+
+std::string FormatCsvRecord(const ShopRecord& r, CsvEncoding encoding) {
   const std::array<const std::string*, 16> fields{
       &r.Name,        &r.NameKana,         &r.PostalCode,   &r.Address,
       &r.Access,      &r.ReservationPhone, &r.InquiryPhone, &r.BusinessHours,
@@ -26,7 +38,7 @@ std::string FormatCsvRecord(const ShopRecord& r) {
     if (!line.empty()) line.push_back(',');
     // A plain quote in the page's text is doubled, or it would end the field early.
     line.push_back('"');
-    line.append(ReplaceAllText(DecodeEntities(*field), "\"", "\"\""));
+    line.append(ReplaceAllText(CsvFieldValue(*field, encoding), "\"", "\"\"", encoding));
     line.push_back('"');
   }
   return line;

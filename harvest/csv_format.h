@@ -2,10 +2,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quelmo {
 
-// One shop in CSV column order; code page 932 text, character references still encoded.
+// The output file's encoding: code page 932 as the window has always written it, or UTF-8 with
+// a byte-order mark, which keeps every character of the page and which Excel recognises.
+enum class CsvEncoding { kCp932, kUtf8 };
+
+// One shop in CSV column order; code page 932 text (UTF-8 for a UTF-8 file), character
+// references still encoded.
 struct ShopRecord {
   std::string Name;
   std::string NameKana;
@@ -25,11 +31,20 @@ struct ShopRecord {
   std::string DetailUrl;
 };
 
-// The header row without its line end: 224 bytes of code page 932.
-const std::string& CsvHeaderLine();
+// The first line of the file without its line end: the header row, 224 bytes of code page 932,
+// or the same names in UTF-8 after the byte-order mark.
+const std::string& CsvHeaderLine(CsvEncoding encoding = CsvEncoding::kCp932);
 
-// One row without its line end. Each value is decoded (DecodeEntities), a double quote inside
+// A record with every field at its default ("―" for the card and parking columns), in the
+// file's encoding.
+ShopRecord EmptyShopRecord(CsvEncoding encoding);
+
+// A value as the file holds it between its quotes, before quotes inside are doubled: its
+// character references decoded (DecodeEntities).
+std::string CsvFieldValue(std::string_view value, CsvEncoding encoding);
+
+// One row without its line end. Each value is decoded (CsvFieldValue), a double quote inside
 // it doubled, and the value put between double quotes; fields are joined by commas.
-std::string FormatCsvRecord(const ShopRecord& record);
+std::string FormatCsvRecord(const ShopRecord& record, CsvEncoding encoding = CsvEncoding::kCp932);
 
 }  // namespace quelmo

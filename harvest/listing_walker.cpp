@@ -1,33 +1,78 @@
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/page_address.h"
 #include "harvest/listing_page.h"
 #include "harvest/my_thread.h"
+#include "harvest/next_page_link.h"
 
 namespace quelmo {
+namespace {
+
+// A listing whose next links never end (or lead round in a circle of new addresses) costs at
+// most this many pages.
+constexpr int kMaxListingPages = 200;
+
+}  // namespace
+
+// The path of the shop a link line leads to on this site, percent-encoded: a root-relative
+// path, or a full address on the site's own host ("https://host/..." gives "//host/..." from
+// the line's first "/"). nullopt for a link without one, or to another host.
+std::optional<std::string> TMyThread::ShopDetailPath(std::string_view line) const {
+  const std::optional<std::string> path = ShopLinkPath(line);
+  if (!path) return std::nullopt;
+  const std::optional<SiteLink> link = ResolveSiteLink(conditions_.siteBase + "/", *path);
+  if (!link) return std::nullopt;
+  return link->pathAndQuery;
+}
 
 // Hands every shop linked on the listing's first page to ExtractShopDetail, up to the count
-// the listing announces, and shows progress after each one.
+// the listing announces, and shows progress after each one. A link without a path on this site
+// still counts. With every page asked for, it goes on to the page that each page names as the
+// next, counting shops across pages.
 void TMyThread::WalkListing(const std::string& address) {
   state_.ShopCount = 0;
   state_.ShopsDone = 0;
-  const std::vector<std::string> lines = FetchPage(address);
-  const StopCheck stop = [this] { return StopRequested(); };
-  state_.ShopCount = ReadShopCount(lines, stop);
-  if (state_.ShopCount <= 0 || StopRequested()) {
-    host_.Synchronize([this] { UpdateStatus(); });
-    return;
+  std::string pageAddress = address;
+  std::set<std::string> visited{address};
+  // Later pages come back in libcurl's spelling of an address; so does a link back to page 1.
+  if (const std::optional<SiteLink> self = ResolveSiteLink(address, address)) {
+    visited.insert(self->address);
   }
+  for (int pagesRead = 1;; ++pagesRead) {
+    const std::vector<std::string> lines = FetchPage(pageAddress);
+    if (pagesRead == 1) {
+      state_.ShopCount = ReadShopCount(lines, [this] { return StopRequested(); });
+      if (state_.ShopCount <= 0 || StopRequested()) {
+        host_.Synchronize([this] { UpdateStatus(); });
+        return;
+      }
+    }
+    if (!TakeShopsOnPage(lines) || !conditions_.allPages || pagesRead == kMaxListingPages) return;
+    const std::optional<SiteLink> next = FindNextPageLink(lines, pageAddress);
+    if (!next || !visited.insert(next->address).second) return;
+    pageAddress = next->address;
+  }
+}
+
+// The shops of one listing page, in page order; false when the walk ends here: the page links
+// no shop, the count is reached, or the run is stopping.
+bool TMyThread::TakeShopsOnPage(const std::vector<std::string>& lines) {
+  bool linksShops = false;
   // The page stays in memory: the detail fetches overwrite the page file.
   for (const std::string& line : lines) {
     if (IsShopLinkLine(line)) {
-      if (const std::optional<std::string> path = ShopLinkPath(line)) ExtractShopDetail(*path);
+      linksShops = true;
+      if (const std::optional<std::string> path = ShopDetailPath(line)) ExtractShopDetail(*path);
       ++state_.ShopsDone;
       host_.Synchronize([this] { UpdateStatus(); });
     }
-    if (state_.ShopsDone >= state_.ShopCount || StopRequested()) break;
+    if (state_.ShopsDone >= state_.ShopCount || StopRequested()) return false;
   }
+  return linksShops;
 }
 
 }  // namespace quelmo

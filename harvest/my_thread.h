@@ -11,7 +11,9 @@
 //   thread will be busy joining.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "common/stop_signal.h"
 #include "harvest/harvest_host.h"
 #include "harvest/pause.h"
+#include "harvest/resume_file.h"
 #include "harvest/run_conditions.h"
 #include "harvest/run_end.h"
 #include "harvest/run_state.h"
@@ -42,9 +45,12 @@ class TMyThread {
  private:
   void Execute();
   void RunHarvest();
+  bool OpenOutput();  // false (with the failure noted) when the output cannot be written
   void VisitListing(size_t category, size_t prefecture);
   void WalkListing(const std::string& address);
+  bool TakeShopsOnPage(const std::vector<std::string>& lines);
   void ExtractShopDetail(const std::string& path);
+  std::optional<std::string> ShopDetailPath(std::string_view line) const;
 
   void InitProgress();
   void StepProgress();
@@ -69,6 +75,7 @@ class TMyThread {
   FetchReport* report_;
   StopSignal termination_;
   RunState state_;
+  VisitReplay replay_;  // the rows a resumed run finds in its file
   RunEnd end_;
   int fetchesMade_ = 0;
   bool siteAnswered_ = false;  // some fetch got an answer from a working site

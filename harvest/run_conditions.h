@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "harvest/csv_format.h"
+
 namespace quelmo {
 
 // The pause after every fetch, so the site sees one request a second at most.
@@ -28,6 +30,9 @@ struct RunConditions {
   std::string siteBase;                       // normalized: http(s), no trailing "/"
   std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
   std::chrono::milliseconds pauseAfterFetch = kPauseAfterFetch;
+  bool allPages = false;  // follow each listing's next-page links, not just its first page
+  bool resume = false;    // keep the rows outputPath already holds and go on after them
+  CsvEncoding encoding = CsvEncoding::kCp932;
 };
 
 // Every category and prefecture of the catalog, nothing ticked, texts as the window shows

@@ -4,6 +4,7 @@
 #include "harvest/catalog.h"
 #include "harvest/csv_format.h"
 #include "harvest/my_thread.h"
+#include "harvest/resume_file.h"
 #include "harvest/text_cleanup.h"
 
 namespace quelmo {
@@ -11,11 +12,8 @@ namespace quelmo {
 // Creates the CSV file and visits every ticked prefecture of category 1, then of category 2.
 void TMyThread::RunHarvest() {
   state_.TempFileName = conditions_.tempFilePath;
-  if (!state_.CsvFile.Open(conditions_.outputPath)) {
-    FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
-    return;
-  }
-  if (WriteCsvLine(CsvHeaderLine())) {
+  if (!OpenOutput()) return;
+  if (conditions_.resume || WriteCsvLine(CsvHeaderLine(conditions_.encoding))) {
     int categoriesTicked = 0;
     for (const CategoryChoice& category : conditions_.categories) {
       if (category.ticked) ++categoriesTicked;
@@ -40,6 +38,25 @@ void TMyThread::RunHarvest() {
   if (!state_.CsvFile.Close()) {
     FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
   }
+}
+
+// Creates the CSV file, or opens the one an earlier run of these conditions left, to go on
+// after its last whole row.
+bool TMyThread::OpenOutput() {
+  const std::string& path = conditions_.outputPath;
+  if (conditions_.resume) {
+    ResumeRead read = ReadResumePoint(path, conditions_.encoding);
+    if (!read.point) {
+      FailFile(FileFailure::Which::kOutput, path, read.problem);
+      return false;
+    }
+    replay_ = VisitReplay(std::move(read.point->detailUrls));
+    if (state_.CsvFile.OpenToAppend(path, read.point->wholeLinesSize)) return true;
+  } else if (state_.CsvFile.Open(path)) {
+    return true;
+  }
+  FailFile(FileFailure::Which::kOutput, path, state_.CsvFile.error());
+  return false;
 }
 
 void TMyThread::VisitListing(size_t category, size_t prefecture) {

@@ -11,10 +11,18 @@ namespace quelmo {
 // row would hold what a part of the page gave.
 void TMyThread::ExtractShopDetail(const std::string& path) {
   const std::string address = conditions_.siteBase + path;
-  ShopRecord record = ScanShopDetail(FetchPage(address), [this] { return StopRequested(); });
+  // A resumed run finds this visit's row already in its file: no fetch, no second row.
+  if (replay_.AlreadyWritten(CsvFieldValue(address, conditions_.encoding))) {
+    end_.result = HarvestResult::kRowsWritten;
+    return;
+  }
+  ShopRecord record = ScanShopDetail(
+      FetchPage(address), [this] { return StopRequested(); }, conditions_.encoding);
   if (StopRequested()) return;
   record.DetailUrl = address;
-  if (WriteCsvLine(FormatCsvRecord(record))) end_.result = HarvestResult::kRowsWritten;
+  if (WriteCsvLine(FormatCsvRecord(record, conditions_.encoding))) {
+    end_.result = HarvestResult::kRowsWritten;
+  }
 }
 
 }  // namespace quelmo

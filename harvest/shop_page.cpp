@@ -5,26 +5,29 @@
 #include <string_view>
 
 #include "harvest/text_cleanup.h"
-#include "platform/codepage.h"
+#include "harvest/value_encoding.h"
 
 namespace quelmo {
 namespace {
 
-// The header cells of the shop's information table, in code page 932.
+// The header cells of the shop's information table, in the values' encoding.
 struct TableHeaders {
-  std::string name = Utf8ToCp932("施設名");
-  std::string access = Utf8ToCp932("アクセス");
-  std::string phone = Utf8ToCp932("電話");
-  std::string hours = Utf8ToCp932("営業時間・定休日");
-  std::string creditCard = Utf8ToCp932("クレジットカード");
-  std::string parking = Utf8ToCp932("駐車場");
-  std::string category = Utf8ToCp932("カテゴリ");
-  std::string features = Utf8ToCp932("特徴");
+  explicit TableHeaders(CsvEncoding encoding)
+      : name(FromPageText("施設名", encoding)),
+        access(FromPageText("アクセス", encoding)),
+        phone(FromPageText("電話", encoding)),
+        hours(FromPageText("営業時間・定休日", encoding)),
+        creditCard(FromPageText("クレジットカード", encoding)),
+        parking(FromPageText("駐車場", encoding)),
+        category(FromPageText("カテゴリ", encoding)),
+        features(FromPageText("特徴", encoding)) {}
+  std::string name, access, phone, hours, creditCard, parking, category, features;
 };
 
-const TableHeaders& Headers() {
-  static const TableHeaders headers;
-  return headers;
+const TableHeaders& Headers(CsvEncoding encoding) {
+  static const TableHeaders cp932(CsvEncoding::kCp932);
+  static const TableHeaders utf8(CsvEncoding::kUtf8);
+  return encoding == CsvEncoding::kCp932 ? cp932 : utf8;
 }
 
 bool Contains(std::string_view line, std::string_view marker) {
@@ -32,17 +35,19 @@ bool Contains(std::string_view line, std::string_view marker) {
 }
 
 // The text after removing every occurrence of each pattern, one pattern after the other.
-std::string RemoveAll(std::string text, std::initializer_list<std::string_view> patterns) {
-  for (std::string_view pattern : patterns) text = ReplaceAllText(text, pattern, "");
+std::string RemoveAll(std::string text, std::initializer_list<std::string_view> patterns,
+                      CsvEncoding encoding) {
+  for (std::string_view pattern : patterns) text = ReplaceAllText(text, pattern, "", encoding);
   return text;
 }
 
 // The part of text from the first key up to the next comma; nullopt when either is missing.
-std::optional<std::string> KeyUpToComma(const std::string& text, std::string_view key) {
-  const size_t start = FindText(text, key);
+std::optional<std::string> KeyUpToComma(const std::string& text, std::string_view key,
+                                        CsvEncoding encoding) {
+  const size_t start = FindText(text, key, 0, encoding);
   if (start == kNpos) return std::nullopt;
   const std::string rest = text.substr(start);
-  const size_t comma = FindText(rest, ",");
+  const size_t comma = FindText(rest, ",", 0, encoding);
   if (comma == kNpos) return std::nullopt;
   return rest.substr(0, comma);
 }
@@ -58,8 +63,12 @@ bool NotesBlockEnds(std::string_view line) {
 
 class DetailScan {
  public:
-  DetailScan(const std::vector<std::string>& lines, const StopCheck& stopRequested)
-      : lines_(lines), stopRequested_(stopRequested) {}
+  DetailScan(const std::vector<std::string>& lines, const StopCheck& stopRequested,
+             CsvEncoding encoding)
+      : lines_(lines),
+        stopRequested_(stopRequested),
+        encoding_(encoding),
+        record_(EmptyShopRecord(encoding)) {}
 
   ShopRecord Run() {
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -102,37 +111,39 @@ class DetailScan {
 
   // ":shop" holds the shop's data as key/value pairs with "&quot;" for their quotes.
   void PostalCode(const std::string& line) {
-    const auto pair = KeyUpToComma(LineText(line), "postal_code");
-    if (pair) record_.PostalCode = TrimText(RemoveAll(*pair, {"&quot;", "postal_code", ":"}));
+    const auto pair = KeyUpToComma(LineText(line, encoding_), "postal_code", encoding_);
+    if (pair) {
+      record_.PostalCode = TrimText(RemoveAll(*pair, {"&quot;", "postal_code", ":"}, encoding_));
+    }
   }
 
   // The address is on the second line below the map block; the first block wins.
   void MapBlock(size_t i) {
     if (!Below(i, 2)) return;
-    const std::string address = BlockText(lines_[i + 2]);
+    const std::string address = BlockText(lines_[i + 2], encoding_);
     if (record_.Address.empty()) record_.Address = address;
   }
 
   // The number is the attribute's value up to the first space after it; the first link wins.
   void ReservationPhone(const std::string& line) {
-    const std::string text = LineText(line);
-    const size_t start = FindText(text, "data-ppc_number=");
+    const std::string text = LineText(line, encoding_);
+    const size_t start = FindText(text, "data-ppc_number=", 0, encoding_);
     if (start == kNpos) return;
     const std::string rest = text.substr(start);
-    const size_t space = FindText(rest, " ");
+    const size_t space = FindText(rest, " ", 0, encoding_);
     if (space == kNpos) return;
     const std::string phone =
-        TrimText(RemoveAll(rest.substr(0, space), {"data-ppc_number=", "\""}));
+        TrimText(RemoveAll(rest.substr(0, space), {"data-ppc_number=", "\""}, encoding_));
     if (record_.ReservationPhone.empty()) record_.ReservationPhone = phone;
   }
 
   // The review link's text ends in the count between parentheses.
   void ReviewCount(const std::string& line) {
-    const std::string text = LineText(line);
-    const size_t open = FindText(text, "(");
+    const std::string text = LineText(line, encoding_);
+    const size_t open = FindText(text, "(", 0, encoding_);
     if (open == kNpos) return;
     const std::string rest = text.substr(open + 1);
-    const size_t close = FindText(rest, ")");
+    const size_t close = FindText(rest, ")", 0, encoding_);
     if (close == kNpos) return;
     record_.ReviewCount = TrimText(rest.substr(0, close));
   }
@@ -140,20 +151,20 @@ class DetailScan {
   // The structured data names both coordinates; each is cut at the comma after it, and a
   // closing brace is dropped when it is the object's last member.
   void Coordinates(const std::string& line) {
-    const std::string text = LineText(line);
-    if (const auto latitude = KeyUpToComma(text, "latitude")) {
-      record_.Latitude = TrimText(RemoveAll(*latitude, {"latitude", "\"", ":", "}"}));
+    const std::string text = LineText(line, encoding_);
+    if (const auto latitude = KeyUpToComma(text, "latitude", encoding_)) {
+      record_.Latitude = TrimText(RemoveAll(*latitude, {"latitude", "\"", ":", "}"}, encoding_));
     }
-    if (const auto longitude = KeyUpToComma(text, "longitude")) {
-      record_.Longitude = TrimText(RemoveAll(*longitude, {"longitude", "\"", ":", "}"}));
+    if (const auto longitude = KeyUpToComma(text, "longitude", encoding_)) {
+      record_.Longitude = TrimText(RemoveAll(*longitude, {"longitude", "\"", ":", "}"}, encoding_));
     }
   }
 
   // A header cell of the information table; its value lies at a fixed offset below it or in
   // a block of lines. False at "特徴", the last row the page needs.
   bool TableRow(size_t i) {
-    const std::string label = CellText(lines_[i]);
-    const TableHeaders& h = Headers();
+    const std::string label = CellText(lines_[i], encoding_);
+    const TableHeaders& h = Headers(encoding_);
     if (label == h.name) {
       if (Below(i, 3)) {
         record_.Name = Value(i + 2);
@@ -185,7 +196,7 @@ class DetailScan {
     std::string block;
     for (size_t k = 1; k < 50; ++k) {
       if (stopRequested_() || i + k + 1 >= lines_.size() || blockEnds(lines_[i + k])) break;
-      const std::string text = CellText(lines_[i + k]);
+      const std::string text = CellText(lines_[i + k], encoding_);
       if (text.empty()) continue;
       if (!block.empty()) block += ' ';
       block += text;
@@ -195,18 +206,22 @@ class DetailScan {
 
   bool Below(size_t i, size_t offset) const { return i + offset < lines_.size(); }
 
-  std::string Value(size_t k) const { return TrimText(NarrowSpaces(CellText(lines_[k]))); }
+  std::string Value(size_t k) const {
+    return TrimText(NarrowSpaces(CellText(lines_[k], encoding_), encoding_));
+  }
 
   const std::vector<std::string>& lines_;
   const StopCheck& stopRequested_;
+  const CsvEncoding encoding_;
   ShopRecord record_;
   std::string notes_;
 };
 
 }  // namespace
 
-ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested) {
-  return DetailScan(lines, stopRequested).Run();
+ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested,
+                          CsvEncoding encoding) {
+  return DetailScan(lines, stopRequested, encoding).Run();
 }
 
 }  // namespace quelmo

@@ -10,9 +10,10 @@
 namespace quelmo {
 
 // Scans the page's raw UTF-8 lines once from the top and returns what they give, every value
-// in code page 932 (character references still encoded). The scan ends at the last line, at
-// the "特徴" row, or after the line during which stopRequested turns true. DetailUrl is left
-// for the caller.
-ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested);
+// in code page 932, or UTF-8 for a UTF-8 file (character references still encoded). The scan
+// ends at the last line, at the "特徴" row, or after the line during which stopRequested turns
+// true. DetailUrl is left for the caller.
+ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested,
+                          CsvEncoding encoding = CsvEncoding::kCp932);
 
 }  // namespace quelmo

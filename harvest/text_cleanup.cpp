@@ -5,35 +5,64 @@
 #include <utility>
 
 #include "common/tag_stripper.h"
-#include "platform/codepage.h"
+#include "harvest/value_encoding.h"
 
 namespace quelmo {
 namespace {
 
-// Bytes of the code page 932 character starting at text[i].
-size_t CharLength(std::string_view text, size_t i) {
-  return IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
-
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether needle matches text at i, both read as characters: single-byte characters compare
-// exactly or ignoring ASCII case, double-byte characters always exactly (their trail bytes
-// can look like letters).
-bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ignoreCase) {
+// exactly or ignoring ASCII case, multi-byte characters always exactly (the trail bytes of
+// code page 932 can look like letters).
+bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ignoreCase,
+               CsvEncoding encoding) {
   if (text.size() - i < needle.size()) return false;
   for (size_t k = 0; k < needle.size();) {
-    const size_t len = CharLength(needle, k);
-    if (len == 2) {
-      if (text[i + k] != needle[k] || text[i + k + 1] != needle[k + 1]) return false;
+    const size_t len = CharLength(needle, k, encoding);
+    if (len > 1) {
+      if (text.substr(i + k, len) != needle.substr(k, len)) return false;
     } else if ((ignoreCase ? FoldAscii(text[i + k]) != FoldAscii(needle[k])
                            : text[i + k] != needle[k]) ||
-               IsCp932LeadByte(static_cast<unsigned char>(text[i + k]))) {
+               StartsMultiByteChar(static_cast<unsigned char>(text[i + k]), encoding)) {
       return false;
     }
     k += len;
   }
   return true;
+}
+
+// The references the site uses, in the order they are decoded; replacements as UTF-8.
+struct Reference {
+  std::string_view pattern;
+  std::string_view replacement;
+};
+// The order matters: "&amp;" comes last so that "&amp;quot;" ends as "&quot;".
+constexpr std::array<Reference, 13> kReferences{{
+    {"&#039;", "'"},
+    {"&infin;", "∞"},
+    {"&rsquo;", "’"},
+    {"&nbsp;", " "},
+    {"&nbsp", " "},  // the site sometimes omits the semicolon
+    {"&times;", "×"},
+    {"&rarr;", "→"},
+    {"&darr;", "↓"},
+    {"&quot;", "”"},  // full-width, so it never ends a CSV field
+    {"&#9833;", "♪"},
+    {"&#10145;", "→"},
+    {"&hellip;", "…"},
+    {"&amp;", "&"},
+}};
+
+using References = std::array<std::pair<std::string, std::string>, kReferences.size()>;
+
+References ReferencesIn(CsvEncoding encoding) {
+  References references;
+  for (size_t i = 0; i < kReferences.size(); ++i) {
+    references[i] = {std::string(kReferences[i].pattern),
+                     FromPageText(kReferences[i].replacement, encoding)};
+  }
+  return references;
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) < 33; }
@@ -47,25 +76,25 @@ std::string TrimText(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
-size_t FindText(std::string_view text, std::string_view needle, size_t from) {
+size_t FindText(std::string_view text, std::string_view needle, size_t from, CsvEncoding encoding) {
   if (needle.empty()) return from <= text.size() ? from : kNpos;
-  for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
-    if (i >= from && MatchesAt(text, i, needle, false)) return i;
+  for (size_t i = 0; i < text.size(); i += CharLength(text, i, encoding)) {
+    if (i >= from && MatchesAt(text, i, needle, false, encoding)) return i;
   }
   return kNpos;
 }
 
 std::string ReplaceAllText(std::string_view text, std::string_view pattern,
-                           std::string_view replacement) {
+                           std::string_view replacement, CsvEncoding encoding) {
   if (pattern.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    if (MatchesAt(text, i, pattern, true)) {
+    if (MatchesAt(text, i, pattern, true, encoding)) {
       out.append(replacement);
       i += pattern.size();
     } else {
-      const size_t len = CharLength(text, i);
+      const size_t len = CharLength(text, i, encoding);
       out.append(text.substr(i, len));
       i += len;
     }
@@ -73,44 +102,38 @@ std::string ReplaceAllText(std::string_view text, std::string_view pattern,
   return out;
 }
 
-std::string NarrowSpaces(std::string_view text) { return ReplaceAllText(text, "\x81\x40", " "); }
+std::string NarrowSpaces(std::string_view text, CsvEncoding encoding) {
+  const std::string_view fullWidthSpace =
+      encoding == CsvEncoding::kCp932 ? "\x81\x40" : "\xE3\x80\x80";
+  return ReplaceAllText(text, fullWidthSpace, " ", encoding);
+}
 
-std::string DecodeEntities(std::string_view text) {
-  // The order matters: "&amp;" comes last so that "&amp;quot;" ends as "&quot;".
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kReferences{{
-      {"&#039;", "'"},
-      {"&infin;", "\x81\x87"},  // ∞
-      {"&rsquo;", "\x81\x66"},  // ’
-      {"&nbsp;", " "},
-      {"&nbsp", " "},            // the site sometimes omits the semicolon
-      {"&times;", "\x81\x7E"},   // ×
-      {"&rarr;", "\x81\xA8"},    // →
-      {"&darr;", "\x81\xAB"},    // ↓
-      {"&quot;", "\x81\x68"},    // ” (full-width, so it never ends a CSV field)
-      {"&#9833;", "\x81\xF4"},   // ♪
-      {"&#10145;", "\x81\xA8"},  // →
-      {"&hellip;", "\x81\x63"},  // …
-      {"&amp;", "&"},
-  }};
+std::string DecodeEntities(std::string_view text, CsvEncoding encoding) {
+  static const References cp932 = ReferencesIn(CsvEncoding::kCp932);
+  static const References utf8 = ReferencesIn(CsvEncoding::kUtf8);
   std::string out(text);
-  for (const auto& [pattern, replacement] : kReferences) {
-    out = ReplaceAllText(out, pattern, replacement);
+  for (const auto& [pattern, replacement] : encoding == CsvEncoding::kCp932 ? cp932 : utf8) {
+    out = ReplaceAllText(out, pattern, replacement, encoding);
   }
   return out;
 }
 
 std::string LineHead(std::string_view line, size_t n) { return TrimText(line).substr(0, n); }
 
-std::string LineText(std::string_view line) { return Utf8ToCp932(TrimText(line)); }
+std::string LineText(std::string_view line, CsvEncoding encoding) {
+  return FromPageText(TrimText(line), encoding);
+}
 
-std::string CellText(std::string_view line) { return TrimText(StripTags(LineText(line))); }
+std::string CellText(std::string_view line, CsvEncoding encoding) {
+  return TrimText(StripTags(LineText(line, encoding)));
+}
 
-std::string BlockText(std::string_view line) {
-  std::string text = LineText(line);
+std::string BlockText(std::string_view line, CsvEncoding encoding) {
+  std::string text = LineText(line, encoding);
   for (std::string_view lineBreak : {"<br>", "<br/>", "<br />"}) {
-    text = ReplaceAllText(text, lineBreak, " ");
+    text = ReplaceAllText(text, lineBreak, " ", encoding);
   }
-  return TrimText(NarrowSpaces(StripTags(text)));
+  return TrimText(NarrowSpaces(StripTags(text), encoding));
 }
 
 }  // namespace quelmo

@@ -73,6 +73,8 @@ size_t WellFormedLength(std::string_view s) {
   return len;
 }
 
+}  // namespace
+
 bool IsWellFormedUtf8(std::string_view s) {
   while (!s.empty()) {
     const size_t len = WellFormedLength(s);
@@ -81,8 +83,6 @@ bool IsWellFormedUtf8(std::string_view s) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string Utf8ToCp932(std::string_view utf8) {
   if (!IsWellFormedUtf8(utf8)) return {};

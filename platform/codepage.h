@@ -11,6 +11,10 @@ namespace quelmo {
 // code page 932 cannot represent becomes one "?".
 std::string Utf8ToCp932(std::string_view utf8);
 
+// Whether text is well-formed UTF-8 (RFC 3629): no cut-short or invalid sequence, overlong
+// form, surrogate or value past U+10FFFF.
+bool IsWellFormedUtf8(std::string_view text);
+
 // Code page 932 to UTF-8, for showing engine text in the window and the terminal. A byte
 // sequence that is not valid code page 932 becomes U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);

@@ -3,10 +3,12 @@
 // recorded, never against the engine's own output.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "harvest/csv_format.h"
 #include "tests/cli/child_process.h"
 #include "tests/support/demo_site_rows.h"
 #include "tests/support/temp_dir.h"
@@ -52,6 +54,23 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
   return "";
 }
 
+std::vector<std::string> TextLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The value of key in a flat JSON line without escapes inside its strings: "text" or 12.
+std::string JsonValue(const std::string& line, const std::string& key) {
+  const std::string name = "\"" + key + "\":";
+  size_t at = line.find(name);
+  if (at == std::string::npos) return "";
+  at += name.size();
+  if (line[at] == '"') return line.substr(at + 1, line.find('"', at + 1) - at - 1);
+  return line.substr(at, line.find_first_of(",}", at) - at);
+}
+
 class HarvestEndToEndTest : public ::testing::Test {
  protected:
   ChildResult Harvest(const demo::DemoSite& site, const std::string& out,
@@ -86,6 +105,100 @@ TEST_F(HarvestEndToEndTest, CleanRunWritesEveryShopAsTheSiteMadeItAndTwoRunsGive
   EXPECT_EQ(FirstDifference(firstFile, expected), "");
   EXPECT_TRUE(firstFile == ReadFile(dir_.File("second.csv")));
   EXPECT_EQ(site.requestCount(), 2 * 2'004);  // four listings and 2,000 shops, twice
+}
+
+// The outcome the run must report for a page whose last answer met this fault.
+std::string OutcomeOfFault(const std::string& fault) {
+  static const std::map<std::string, std::string> kOutcomes{
+      {"stall", "cut short"}, {"reset", "cut short"},  {"silent", "no response"},
+      {"404", "not found"},   {"500", "server error"}, {"503-retry-after", "server error"},
+  };
+  const auto found = kOutcomes.find(fault);
+  return found == kOutcomes.end() ? "ok" : found->second;
+}
+
+TEST_F(HarvestEndToEndTest, RunUnderFaultsKeepsEveryWholePageAndReportsEveryOtherOne) {
+  demo::DemoSiteSettings settings;
+  settings.shopsPerListing = kShopsPerListing;
+  settings.recordPath = dir_.File("site-record.jsonl");
+  settings.faults.seed = 20261213;
+  settings.faults.rate = 0.05;
+  // Every kind but a 503 without Retry-After, which the run asks again only after 10 s; and
+  // short stalls and silences, ended by the site before the fetcher's own limit.
+  std::erase(settings.faults.kinds, demo::FaultKind::kUnavailable);
+  settings.faults.retryAfterSeconds = 0;
+  settings.faults.slowDelay = 50ms;
+  settings.faults.stallTime = 200ms;
+  // Met on every request: a listing that breaks off (none of its shops can be visited), and a
+  // shop that never answers, not even on the fresh connection libcurl tries after a kept-alive
+  // one died without an answer.
+  settings.faults.byPath["/relaxation-esthe/list/reg_1/"] = demo::FaultKind::kReset;
+  settings.faults.byPath["/sekkotsu-seitai/shop/101007/"] = demo::FaultKind::kSilent;
+  demo::DemoSite site(settings);
+  ASSERT_TRUE(site.Start());
+
+  const ChildResult result =
+      Harvest(site, dir_.File("out.csv"), {"--report", dir_.File("report.jsonl")});
+  site.Stop();
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 5) << result.err;
+
+  // What the site served last at each address.
+  std::map<std::string, std::string> lastFault;
+  std::map<std::string, bool> servedWhole;
+  std::map<std::string, int> faultsMet;
+  for (const std::string& line : TextLines(settings.recordPath)) {
+    const std::string path = JsonValue(line, "path");
+    lastFault[path] = JsonValue(line, "fault");
+    servedWhole[path] = JsonValue(line, "status") == "200" && JsonValue(line, "whole") == "true";
+    ++faultsMet[JsonValue(line, "fault")];
+  }
+  // The seed gives every kind at least once: the run below meets them all.
+  for (const demo::FaultKind kind : settings.faults.kinds) {
+    EXPECT_GT(faultsMet[std::string(demo::FaultName(kind))], 0) << demo::FaultName(kind);
+  }
+
+  // The file: the shops of every listing served whole, each with its own row when its page
+  // came whole and the row of an empty page otherwise; so no row carries another shop's
+  // values. The report and stderr: every page, failed or not, as the site served it last.
+  const std::string base = site.baseAddress();
+  std::string expected = CsvHeaderLine() + "\r\n";
+  std::vector<std::string> failed;
+  const auto expectPage = [&](const std::string& path) {
+    if (!servedWhole[path]) failed.push_back(base + path);
+    return servedWhole[path];
+  };
+  for (const int category : {1, 2}) {
+    for (const int prefecture : {1, 2}) {
+      const std::string listing = std::string(demo::CategoryRoot(category)) + "/list/reg_" +
+                                  std::to_string(prefecture) + "/";
+      if (!expectPage(listing)) continue;
+      for (const demo::DemoShop& shop : DemoRunShops({category}, {prefecture}, kShopsPerListing)) {
+        expected +=
+            (expectPage(shop.path) ? DemoShopRow(shop, base) : DemoEmptyRow(base + shop.path)) +
+            "\r\n";
+      }
+    }
+  }
+  EXPECT_GT(failed.size(), 20u);
+  EXPECT_EQ(FirstDifference(ReadFile(dir_.File("out.csv")), expected), "");
+
+  std::map<std::string, std::string> reported;
+  for (const std::string& line : TextLines(dir_.File("report.jsonl"))) {
+    reported[JsonValue(line, "address")] = JsonValue(line, "outcome");
+  }
+  EXPECT_EQ(reported.size(), lastFault.size());
+  for (const auto& [path, fault] : lastFault) {
+    EXPECT_EQ(reported[base + path], OutcomeOfFault(fault)) << path << " met " << fault;
+  }
+  EXPECT_NE(
+      result.err.find("取得できなかったページが " + std::to_string(failed.size()) + " 件あります"),
+      std::string::npos)
+      << result.err;
+  for (const std::string& url : failed) {
+    EXPECT_NE(result.err.find("  " + url + " ("), std::string::npos) << url;
+  }
 }
 
 }  // namespace

@@ -7,9 +7,16 @@
 namespace quelmo {
 namespace {
 
+const std::vector<std::string> kMinimal{"--out", "leads", "--category=2", "--pref", "all"};
+
+std::vector<std::string> MinimalWith(std::initializer_list<std::string> more) {
+  std::vector<std::string> args = kMinimal;
+  args.insert(args.end(), more);
+  return args;
+}
+
 TEST(ParseCommandLine, AllPrefecturesAndTheDefaults) {
-  const ParsedCommandLine parsed =
-      ParseCommandLine({"--out", "leads", "--category=2", "--pref", "all"});
+  const ParsedCommandLine parsed = ParseCommandLine(kMinimal);
 
   ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
   EXPECT_EQ(parsed.options.outputPath, "leads");  // no ".csv" added: the path as given
@@ -17,6 +24,94 @@ TEST(ParseCommandLine, AllPrefecturesAndTheDefaults) {
   for (bool ticked : parsed.options.prefectures) EXPECT_TRUE(ticked);
   EXPECT_EQ(parsed.options.siteBase, kDefaultSiteBase);
   EXPECT_EQ(parsed.options.pause, std::chrono::milliseconds(1000));
+  // Every newer feature is off unless asked for.
+  EXPECT_FALSE(parsed.options.allPages);
+  EXPECT_FALSE(parsed.options.resume);
+  EXPECT_EQ(parsed.options.encoding, CsvEncoding::kCp932);
+  EXPECT_EQ(parsed.options.reportPath, "");
+}
+
+TEST(ParseCommandLine, EveryOptionInBothForms) {
+  const ParsedCommandLine parsed =
+      ParseCommandLine({"--category", "1", "--category=2", "--pref=13,1", "--pref", "47", "--site",
+                        "http://127.0.0.1:8080/", "--pause-ms=0", "--all-pages", "--resume",
+                        "--encoding", "utf-8", "--report=run.jsonl", "--out=a b.csv"});
+
+  ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
+  EXPECT_EQ(parsed.options.outputPath, "a b.csv");
+  EXPECT_EQ(parsed.options.categories, (std::array<bool, 2>{true, true}));
+  EXPECT_TRUE(parsed.options.prefectures[0] && parsed.options.prefectures[12] &&
+              parsed.options.prefectures[46]);
+  EXPECT_FALSE(parsed.options.prefectures[1]);
+  EXPECT_EQ(parsed.options.siteBase, "http://127.0.0.1:8080");
+  EXPECT_EQ(parsed.options.pause, std::chrono::milliseconds(0));
+  EXPECT_TRUE(parsed.options.allPages);
+  EXPECT_TRUE(parsed.options.resume);
+  EXPECT_EQ(parsed.options.encoding, CsvEncoding::kUtf8);
+  EXPECT_EQ(parsed.options.reportPath, "run.jsonl");
+
+  const RunConditions conditions = BuildRunConditions(parsed.options, "/tmp/page");
+  EXPECT_TRUE(conditions.allPages);
+  EXPECT_TRUE(conditions.resume);
+  EXPECT_EQ(conditions.encoding, CsvEncoding::kUtf8);
+}
+
+TEST(ParseCommandLine, HelpWinsWhereverItStands) {
+  EXPECT_EQ(ParseCommandLine({"-h"}).kind, ParsedCommandLine::Kind::kHelp);
+  EXPECT_EQ(ParseCommandLine(MinimalWith({"--help"})).kind, ParsedCommandLine::Kind::kHelp);
+}
+
+struct ErrorCase {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST(ParseCommandLine, RefusesBadArgumentsWithTheirMessage) {
+  const ErrorCase cases[] = {
+      {MinimalWith({"stray"}), "不明な引数です: stray"},
+      {MinimalWith({"--colour=red"}), "不明なオプションです: --colour"},
+      {MinimalWith({"-x"}), "不明なオプションです: -x"},
+      {MinimalWith({"--resume=yes"}), "--resume には値を指定できません。"},
+      {MinimalWith({"--site"}), "--site には値が必要です。"},
+      {{"--out=", "--category=1", "--pref=1"}, "--out には値が必要です。"},
+      {MinimalWith({"--out", "again"}), "--out は1回だけ指定できます。"},
+      {MinimalWith({"--encoding=utf-8", "--encoding=utf-8"}), "--encoding は1回だけ指定できます。"},
+      {MinimalWith({"--category", "3"}), "--category の値が正しくありません（1 または 2）: 3"},
+      {MinimalWith({"--pref", "0"}),
+       "--pref の値が正しくありません（1〜47 のカンマ区切りか all）: 0"},
+      {MinimalWith({"--pref", "1,,2"}),
+       "--pref の値が正しくありません（1〜47 のカンマ区切りか all）: 1,,2"},
+      {MinimalWith({"--site", "ftp://x"}),
+       "--site の値が正しくありません（http または https のアドレス）: ftp://x"},
+      {MinimalWith({"--pause-ms", "-1"}),
+       "--pause-ms の値が正しくありません（0〜86400000 のミリ秒）: -1"},
+      {MinimalWith({"--encoding", "sjis"}),
+       "--encoding の値が正しくありません（cp932 または utf-8）: sjis"},
+      {{"--out", "x", "--pref", "1"}, "分類は1つ以上を選択してください。"},
+      {{"--out", "x", "--category", "1"}, "都道府県は1つ以上を選択してください。"},
+      {{"--category", "1", "--pref", "1"}, "--out で出力ファイルを指定してください。"},
+  };
+  for (const ErrorCase& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(c.args);
+    EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::kUsageError) << c.message;
+    EXPECT_EQ(parsed.error, c.message);
+  }
+}
+
+TEST(ParseCommandLine, AFastPaceOnlyForASiteOnThisMachine) {
+  for (const char* site : {"http://127.0.0.1:9", "http://localhost:9", "http://[::1]:9"}) {
+    EXPECT_EQ(ParseCommandLine(MinimalWith({"--pause-ms=0", "--site", site})).kind,
+              ParsedCommandLine::Kind::kRun)
+        << site;
+  }
+  for (const std::vector<std::string>& args :
+       {MinimalWith({"--pause-ms=999"}),
+        MinimalWith({"--pause-ms=0", "--site", "http://192.168.1.5:9"})}) {
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::kUsageError);
+    EXPECT_NE(parsed.error.find("ループバック"), std::string::npos) << parsed.error;
+  }
+  EXPECT_EQ(ParseCommandLine(MinimalWith({"--pause-ms=1000"})).kind, ParsedCommandLine::Kind::kRun);
 }
 
 }  // namespace

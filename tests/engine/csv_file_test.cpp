@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,29 @@ TEST(CsvWriter, Failures_CarryTheSystemsReason) {
   ASSERT_TRUE(fullDisk.Open("/dev/full"));
   EXPECT_FALSE(fullDisk.WriteLine("row"));
   EXPECT_EQ(fullDisk.error(), std::strerror(ENOSPC));
+}
+
+TEST(CsvWriter, OpenToAppendCutsATornLineAndKeepsWhatCameBefore) {
+  TempDir dir;
+  const std::string path = dir.File("out.csv");
+  {
+    CsvWriter first;
+    ASSERT_TRUE(first.Open(path));
+    ASSERT_TRUE(first.WriteLine("header"));
+    ASSERT_TRUE(first.WriteLine("row 1"));
+  }
+  {
+    std::ofstream torn(path, std::ios::binary | std::ios::app);
+    torn << "\"row 2 cut sh";
+  }
+  CsvWriter writer;
+  ASSERT_TRUE(writer.OpenToAppend(path, std::string("header\r\nrow 1\r\n").size()));
+  ASSERT_TRUE(writer.WriteLine("row 2"));
+  EXPECT_EQ(ReadBytes(path), "header\r\nrow 1\r\nrow 2\r\n");
+
+  CsvWriter missing;
+  EXPECT_FALSE(missing.OpenToAppend(dir.File("none.csv"), 0));
+  EXPECT_EQ(missing.error(), std::strerror(ENOENT));
 }
 
 TEST(StatusLine, ShowsCategoryPrefectureAndShops) {

@@ -181,6 +181,31 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
   }
 }
 
+TEST_F(RunPlan, ShopLinks_OnlyPathsOnThisSiteAreFollowed_PercentEncoded) {
+  site.Serve(
+      "/sekkotsu-seitai/list/reg_1/",
+      "<span class=\"count_num\">\n9\n</span>\n"
+      "<a href=\"https://site.test/sekkotsu-seitai/shop/1/\" class=\"shop_detail_link\">\n"
+      "<a href=\"https://elsewhere.test/sekkotsu-seitai/shop/2/\" class=\"shop_detail_link\">\n"
+      "<a href=\"/sekkotsu-seitai/shop/店舗 3/\" class=\"shop_detail_link\">\n"
+      "<a href=\"http://site.test:8080/sekkotsu-seitai/shop/4/\" class=\"shop_detail_link\">\n"
+      "<a href=\"/sekkotsu-seitai/shop/5/#map\" class=\"shop_detail_link\">\n");
+  Run({1}, {1});
+
+  const std::vector<std::string> visits{
+      "https://site.test/sekkotsu-seitai/list/reg_1/",
+      "https://site.test/sekkotsu-seitai/shop/1/",
+      "https://site.test/sekkotsu-seitai/shop/%E5%BA%97%E8%88%97%203/",
+      "https://site.test/sekkotsu-seitai/shop/5/",
+  };
+  EXPECT_EQ(site.Visits(), visits);
+  EXPECT_EQ(Statuses().back(), "接骨・鍼灸院 - 北海道 : 5/9件 取得中...");  // every link counts
+  const std::string file = ReadBytes(output);
+  EXPECT_NE(file.find("\"https://site.test/sekkotsu-seitai/shop/%E5%BA%97%E8%88%97%203/\"\r\n"),
+            std::string::npos)
+      << file;
+}
+
 TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
   site.Serve("/sekkotsu-seitai/list/reg_1/", Fixture("listing_count_thousands.html"));
   site.Serve("/sekkotsu-seitai/shop/10234/", Fixture("detail_full_page.html"));

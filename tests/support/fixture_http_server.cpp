@@ -107,6 +107,9 @@ void FixtureHttpServer::Add(const std::string& path, Route route) {
 void FixtureHttpServer::Start() {
   server_->set_keep_alive_timeout(1);       // bounds how long stopping waits for idle connections
   server_->set_keep_alive_max_count(1000);  // a whole test run on one connection
+  // Headers and body go out as two writes: without this the body waits for the client's
+  // delayed acknowledgement, some 40 ms a page on a kept-alive connection.
+  server_->set_tcp_nodelay(true);
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     Route route;
     {

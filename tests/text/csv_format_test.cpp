@@ -18,6 +18,21 @@ TEST(CsvHeaderLine, IsTheFixedShiftJisHeaderOf224Bytes) {
             "\"経度（世界測地系）\",\"詳細ページURL\"");
 }
 
+TEST(CsvHeaderLine, InUtf8IsTheSameNamesAfterAByteOrderMark) {
+  EXPECT_EQ(CsvHeaderLine(CsvEncoding::kUtf8), "\xEF\xBB\xBF" + Cp932ToUtf8(CsvHeaderLine()));
+}
+
+TEST(FormatCsvRecord, InUtf8TheSameRowInUtf8) {
+  ShopRecord r = EmptyShopRecord(CsvEncoding::kUtf8);
+  r.Name = "𠮷野家, \"本店\" &quot;";
+  r.DetailUrl = "https://www.quelmo.jp/shop/1/";
+  EXPECT_EQ(
+      FormatCsvRecord(r, CsvEncoding::kUtf8),
+      "\"𠮷野家, \"\"本店\"\" ”\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\","
+      "\"\",\"\",\"https://www.quelmo.jp/shop/1/\"");
+  EXPECT_EQ(EmptyShopRecord(CsvEncoding::kCp932).CreditCard, Sjis("―"));
+}
+
 TEST(FormatCsvRecord, EmptyPageGivesQuotedEmptiesDashesAndTheAddress) {
   ShopRecord r;
   r.DetailUrl = "https://www.quelmo.jp/shop/1/";

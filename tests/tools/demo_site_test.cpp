@@ -227,5 +227,46 @@ TEST(DemoSiteTest, ListingOfFiveThousandShopsLinksEveryOneOnItsPage) {
   EXPECT_EQ(site.connectionCount(), 1);
 }
 
+TEST(DemoSiteTest, BuiltInListingsSpanPagesNamedByRelNext) {
+  DemoSite site;
+  ASSERT_TRUE(site.Start());
+  const std::string osaka = site.baseAddress() + "/sekkotsu-seitai/list/reg_27/";
+  struct PageCase {
+    std::string query;
+    int firstShop, lastShop;
+    const char* next;  // nullptr on the last page
+  };
+  const PageCase pages[] = {
+      {"", 1, 20,
+       "href=\"/sekkotsu-seitai/list/reg_27/?page=2\" class=\"pager_link\" rel=\"next\""},
+      {"?page=2", 21, 40, "<link rel='next' href='?page=3'>"},
+      {"?page=3", 41, 45, nullptr},
+  };
+  for (const PageCase& p : pages) {
+    SCOPED_TRACE(p.query);
+    const Answer answer = Get(osaka + p.query);
+    EXPECT_EQ(answer.status, 200);
+    const auto link = [](int number) {
+      return "/sekkotsu-seitai/shop/127" + std::string(number < 10 ? "00" : "0") +
+             std::to_string(number) + "/\" class=\"shop_detail_link\"";
+    };
+    EXPECT_NE(answer.body.find(link(p.firstShop)), std::string::npos);
+    EXPECT_NE(answer.body.find(link(p.lastShop)), std::string::npos);
+    EXPECT_EQ(answer.body.find(link(p.firstShop - 1)), std::string::npos);
+    EXPECT_EQ(answer.body.find(link(p.lastShop + 1)), std::string::npos);
+    if (p.next) {
+      EXPECT_NE(answer.body.find(p.next), std::string::npos);
+    } else {
+      EXPECT_EQ(answer.body.find("rel=\"next\""), std::string::npos);
+      EXPECT_EQ(answer.body.find("rel='next'"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(Get(osaka + "?page=4").status, 404);
+  EXPECT_EQ(Get(osaka + "?page=x").status, 404);
+  // Shops past the first page of a built-in listing are there too.
+  EXPECT_EQ(Get(site.baseAddress() + "/sekkotsu-seitai/shop/1131234/").status, 200);
+  EXPECT_EQ(Get(site.baseAddress() + "/sekkotsu-seitai/shop/1131235/").status, 404);
+}
+
 }  // namespace
 }  // namespace quelmo::test

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "harvest/catalog.h"
+#include "tools/demo_site/demo_paging.h"
 #include "tools/demo_site/demo_shops.h"
 #include "tools/demo_site/demo_templates.h"
 
@@ -106,12 +107,21 @@ DemoPage TopPage(int shopsPerListing) {
                                        {"footer", Footer()}})};
 }
 
-DemoPage ListingPage(int category, int prefecture, int shopsPerListing) {
+DemoPage NotFoundPage() {
+  return {404,
+          Fill(kNotFoundPageTemplate,
+               {{"header", Header("ページが見つかりません", "page_error")}, {"footer", Footer()}})};
+}
+
+DemoPage ListingPage(int category, int prefecture, int shopsPerListing, int page) {
   const std::string listing = ListingPath(category, prefecture);
   const std::string label(CategoryLabel(category));
+  const int count = AnnouncedShopCount(category, prefecture, shopsPerListing);
+  const int pageCount = ListingPageCount(count, shopsPerListing);
+  if (page < 1 || page > pageCount) return NotFoundPage();
+  const ShopNumbers numbers = ShopsOnListingPage(count, shopsPerListing, page);
   std::string cards;
-  const int linked = LinkedShopCount(category, prefecture, shopsPerListing);
-  for (int number = 1; number <= linked; ++number) {
+  for (int number = numbers.first; number <= numbers.last; ++number) {
     const DemoShop shop = MakeShop(category, prefecture, number);
     cards += Fill(kListingCardTemplate, {{"id", std::to_string(shop.id)},
                                          {"number", std::to_string(number)},
@@ -121,20 +131,23 @@ DemoPage ListingPage(int category, int prefecture, int shopsPerListing) {
                                          {"reviews", std::to_string(shop.reviews)}});
   }
   if (cards.empty()) cards = kListingEmptyTemplate;
-  const int count = AnnouncedShopCount(category, prefecture, shopsPerListing);
-  const std::string pager =
-      count > linked ? Fill(kListingPagerTemplate, {{"listing", listing}}) : "";
+  std::string pager;
+  std::string headExtra = "<link rel=\"canonical\" href=\"" + listing + "\">";
+  if (page == 1 && pageCount > 1) {
+    pager = Fill(kListingPagerTemplate, {{"listing", listing}});
+  } else if (page > 1) {
+    pager = LaterPagePager(listing, page, pageCount);
+    headExtra += LaterPageHeadLink(page, pageCount);
+  }
   const std::string title = PrefectureName(prefecture) + "の" + label;
-  return {200, Fill(kListingPageTemplate,
-                    {{"header", Header(title, "page_list",
-                                       "<link rel=\"canonical\" href=\"" + listing + "\">")},
-                     {"categoryRoot", std::string(CategoryRoot(category))},
-                     {"category", label},
-                     {"prefecture", PrefectureName(prefecture)},
-                     {"count", WithThousands(count)},
-                     {"cards", cards},
-                     {"pager", pager},
-                     {"footer", Footer()}})};
+  return {200, Fill(kListingPageTemplate, {{"header", Header(title, "page_list", headExtra)},
+                                           {"categoryRoot", std::string(CategoryRoot(category))},
+                                           {"category", label},
+                                           {"prefecture", PrefectureName(prefecture)},
+                                           {"count", WithThousands(count)},
+                                           {"cards", cards},
+                                           {"pager", pager},
+                                           {"footer", Footer()}})};
 }
 
 DemoPage ShopPage(const DemoShop& shop) {
@@ -178,21 +191,18 @@ DemoPage ShopPage(const DemoShop& shop) {
   return {200, Fill(page, slots)};
 }
 
-DemoPage NotFoundPage() {
-  return {404,
-          Fill(kNotFoundPageTemplate,
-               {{"header", Header("ページが見つかりません", "page_error")}, {"footer", Footer()}})};
-}
-
 }  // namespace
 
-DemoPage RenderDemoPage(std::string_view path, int shopsPerListing) {
+DemoPage RenderDemoPage(std::string_view path, int shopsPerListing,
+                        std::string_view pageParameter) {
   if (path == "/") return TopPage(shopsPerListing);
   for (int category = 1; category <= 2; ++category) {
     for (int prefecture = 1; prefecture <= static_cast<int>(kPrefectureNames.size());
          ++prefecture) {
-      if (path == ListingPath(category, prefecture))
-        return ListingPage(category, prefecture, shopsPerListing);
+      if (path == ListingPath(category, prefecture)) {
+        return ListingPage(category, prefecture, shopsPerListing,
+                           RequestedListingPage(pageParameter));
+      }
     }
   }
   if (const auto shop = FindShop(path, shopsPerListing)) return ShopPage(*shop);

@@ -12,8 +12,10 @@ struct DemoPage {
 };
 
 // The page at path (without a query): the top page "/", a listing
-// "<category root>/list/reg_<code>/", a shop "<category root>/shop/<id>/", or a 404 page.
-// shopsPerListing: the site's setting (demo_shops.h).
-DemoPage RenderDemoPage(std::string_view path, int shopsPerListing);
+// "<category root>/list/reg_<code>/" (pageParameter: the value of its "page" query, empty for
+// the first page), a shop "<category root>/shop/<id>/", or a 404 page. shopsPerListing: the
+// site's setting (demo_shops.h).
+DemoPage RenderDemoPage(std::string_view path, int shopsPerListing,
+                        std::string_view pageParameter = "");
 
 }  // namespace quelmo::demo

@@ -1,26 +1,8 @@
 #include "tools/demo_site/demo_record.h"
 
+#include "common/json_string.h"
+
 namespace quelmo::demo {
-namespace {
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 bool RequestRecord::Open(const std::string& path) {
   if (path.empty()) return true;

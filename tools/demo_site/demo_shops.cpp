@@ -91,9 +91,10 @@ std::string_view CategoryLabel(int category) {
 
 int AnnouncedShopCount(int category, int prefecture, int shopsPerListing) {
   if (shopsPerListing != kBuiltInShopCounts) return shopsPerListing;
-  // Tokyo announces more shops than one page links, as a big listing does; the others hold
-  // 0 to 4, so some listings are empty.
+  // Tokyo announces more shops than one page links, as a big listing does, and Osaka's clinics
+  // fill three pages; the others hold 0 to 4, so some listings are empty.
   if (prefecture == 13) return category == 1 ? 1234 : 856;
+  if (prefecture == 27 && category == 1) return 45;
   return (prefecture * 3 + category) % 5;
 }
 
@@ -154,7 +155,7 @@ std::optional<DemoShop> FindShop(std::string_view path, int shopsPerListing) {
     const int prefecture = id / numberScale % 100;
     const int number = id % numberScale;
     if (id / numberScale / 100 != category || !ValidPrefecture(prefecture) || number < 1 ||
-        number > LinkedShopCount(category, prefecture, shopsPerListing)) {
+        number > AnnouncedShopCount(category, prefecture, shopsPerListing)) {
       return std::nullopt;
     }
     return MakeShop(category, prefecture, number);

@@ -17,8 +17,9 @@ inline constexpr int kMaxShopsPerListing = 5000;
 std::string_view CategoryRoot(int category);
 std::string_view CategoryLabel(int category);  // 接骨・鍼灸院 / マッサージ・エステサロン
 
-// How many shops the listing announces. With the built-in counts its first page links at most
-// kShopsPerListingPage; with a set count the page links all of them.
+// How many shops the listing announces, and how many its first page links. With the built-in
+// counts each listing page links at most kShopsPerListingPage and names the next page
+// (demo_paging.h); with a set count the first page links all of them.
 int AnnouncedShopCount(int category, int prefecture, int shopsPerListing);
 int LinkedShopCount(int category, int prefecture, int shopsPerListing);
 
@@ -32,7 +33,7 @@ struct DemoShop {
   int number = 0;  // 1-based place in its listing
   int id = 0;      // category, two digits of prefecture, number in at least three digits
   ShopLayout layout = ShopLayout::kComplete;
-  std::string path;  // "/sekkotsu-seitai/shop/105001/"
+  std::string path;  // "/sekkotsu-seitai/shop/105001/", "/sekkotsu-seitai/shop/1131234/"
   std::string name;
   std::string kana;
   std::string postalCode;

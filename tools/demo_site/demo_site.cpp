@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "tools/demo_site/demo_pages.h"
+#include "tools/demo_site/demo_paging.h"
 #include "tools/demo_site/demo_record.h"
 #include "tools/demo_site/loopback_http_server.h"
 
@@ -13,7 +14,8 @@ struct DemoSite::Impl {
 
   void Answer(const HttpRequest& request, HttpConnection& connection) {
     requests.fetch_add(1);
-    const DemoPage page = RenderDemoPage(request.path, settings.shopsPerListing);
+    const DemoPage page =
+        RenderDemoPage(request.path, settings.shopsPerListing, PageParameter(request.target));
     const FaultKind fault = faults.Choose(request.target);
     const bool keepAlive = settings.keepAlive && request.keepAlive;
     record.Add(request, fault, faults.Serve(fault, page, keepAlive, connection));

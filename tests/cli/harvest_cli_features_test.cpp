@@ -1,0 +1,308 @@
+// quelmo-harvest's opt-in features end to end: every page of a listing, resuming a run that was
+// killed, and the UTF-8 file; the real binary and fetcher against sites on 127.0.0.1.
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "harvest/csv_format.h"
+#include "harvest/resume_file.h"
+#include "platform/codepage.h"
+#include "tests/cli/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/fixture_http_server.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_site/demo_pages.h"
+#include "tools/demo_site/demo_shops.h"
+#include "tools/demo_site/demo_site.h"
+
+namespace quelmo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kRunTimeout = 60s;
+constexpr const char* kListing = "/sekkotsu-seitai/list/reg_13/";
+
+// A listing page announcing count shops, linking the shop paths, with more (a next link...).
+std::string ListingPage(int count, const std::vector<std::string>& shops,
+                        const std::string& more = "") {
+  std::string html = "<html><head>\n" + more + "\n</head><body>\n<span class=\"count_num\">\n" +
+                     std::to_string(count) + "\n</span>\n";
+  for (const std::string& shop : shops) {
+    html += "<a href=\"" + shop + "\" class=\"shop_detail_link\">shop</a>\n";
+  }
+  return html + "</body></html>\n";
+}
+
+std::string ShopPage(const std::string& name) {
+  return "<table>\n<th>施設名</th>\n<td>\n" + name + "\n</td>\n</table>\n";
+}
+
+class HarvestCliFeatures : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directory(dir_.File("tmp")); }
+
+  std::string Out(const std::string& name = "out.csv") const { return dir_.File(name); }
+
+  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args, const std::string& site) {
+    args.insert(args.end(), {"--site", site, "--pause-ms", "0"});
+    return std::make_unique<ChildProcess>(
+        QUELMO_HARVEST_BIN, args, std::map<std::string, std::string>{{"TMPDIR", dir_.File("tmp")}},
+        dir_.path());
+  }
+  ChildResult Run(std::vector<std::string> args, const std::string& site) {
+    return Start(std::move(args), site)->Wait(kRunTimeout);
+  }
+  // A run of category 1 in Tokyo, the listing the fixture servers serve.
+  ChildResult RunTokyo(const std::string& site, std::vector<std::string> more = {"--all-pages"}) {
+    std::vector<std::string> args{"--out", Out(), "--category", "1", "--pref", "13"};
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args, site);
+  }
+
+  // The rows of the output file, without the header.
+  std::vector<std::string> DetailUrls() const {
+    const ResumeRead read = ReadResumePoint(Out(), CsvEncoding::kCp932);
+    EXPECT_TRUE(read.point.has_value()) << read.problem;
+    return read.point ? read.point->detailUrls : std::vector<std::string>{};
+  }
+
+  TempDir dir_;
+  FixtureHttpServer site_;
+};
+
+TEST_F(HarvestCliFeatures, AllPages_FollowsNextLinksOfEveryFormUntilOneLeadsBack) {
+  const std::string list = kListing;
+  site_.Serve(list, ListingPage(100, {"/shop/1/"}, "<link rel=\"next\" href=\"?page=2\">"));
+  site_.Serve(list + "?page=2",
+              ListingPage(100, {"/shop/2/"},
+                          "<a href='" + list + "p3.html' class='pager' rel='next'>3</a>"));
+  site_.Serve(list + "p3.html",
+              ListingPage(100, {"/shop/3/"}, "<a rel=\"next\"\n href=\"p4.html\">4</a>"));
+  // Back to the first page, as an absolute address on the same host.
+  site_.Serve(list + "p4.html",
+              ListingPage(100, {"/shop/4/"}, "<a rel=\"next\" href=\"" + site_.Url(list) + "\">"));
+  for (const char* shop : {"/shop/1/", "/shop/2/", "/shop/3/", "/shop/4/"}) {
+    site_.Serve(shop, ShopPage(shop));
+  }
+
+  const ChildResult result = RunTokyo(site_.BaseUrl());
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(site_.Requests(),
+            (std::vector<std::string>{list, "/shop/1/", list + "?page=2", "/shop/2/",
+                                      list + "p3.html", "/shop/3/", list + "p4.html", "/shop/4/"}));
+  EXPECT_EQ(DetailUrls().size(), 4u);
+  // The status counts across pages.
+  EXPECT_NE(result.err.find(": 4/100件"), std::string::npos) << result.err;
+}
+
+TEST_F(HarvestCliFeatures, AllPagesOff_ReadsTheFirstPageOnly) {
+  site_.Serve(kListing, ListingPage(100, {"/shop/1/"}, "<link rel=\"next\" href=\"?page=2\">"));
+  site_.Serve("/shop/1/", ShopPage("one"));
+
+  const ChildResult result = RunTokyo(site_.BaseUrl(), {});
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(site_.Requests(), (std::vector<std::string>{kListing, "/shop/1/"}));
+}
+
+TEST_F(HarvestCliFeatures, AllPages_StopsWhereTheListingEnds) {
+  const std::string list = kListing;
+  struct Case {
+    const char* what;
+    std::string next;        // the first page's next link
+    int count;               // announced
+    std::string secondPage;  // what ?page=2 links
+    size_t listingsRead;     // listing pages fetched
+  };
+  const std::string secondWithTwo = "two";
+  const std::vector<Case> cases{
+      {"another host is not followed",
+       "<a rel=\"next\" href=\"http://localhost:" + std::to_string(site_.port()) + list +
+           "?page=2\">",
+       100, secondWithTwo, 1},
+      {"no next link", "", 100, secondWithTwo, 1},
+      {"the count is reached on the first page", "<link rel=next href=?page=2>", 1, secondWithTwo,
+       1},
+      {"the count is reached on the second page", "<link rel=next href=?page=2>", 2, secondWithTwo,
+       2},
+      {"a page without shop links", "<link rel=next href=?page=2>", 100, "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureHttpServer site;
+    site.Serve(list, ListingPage(c.count, {"/shop/1/"}, c.next));
+    // The second page always offers a third, which no case may reach.
+    site.Serve(list + "?page=2",
+               ListingPage(c.count,
+                           c.secondPage.empty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{"/shop/2/", "/shop/3/"},
+                           "<link rel=next href=?page=3>"));
+    site.Serve(list + "?page=3", ListingPage(c.count, {"/shop/9/"}));
+    for (const char* shop : {"/shop/1/", "/shop/2/", "/shop/3/", "/shop/9/"}) {
+      site.Serve(shop, ShopPage(shop));
+    }
+    const ChildResult result = RunTokyo(site.BaseUrl());
+    ASSERT_TRUE(result.finished);
+    const std::vector<std::string> requests = site.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [&](const std::string& r) { return r.starts_with(list); }),
+              static_cast<long>(c.listingsRead))
+        << ::testing::PrintToString(requests);
+    EXPECT_EQ(std::find(requests.begin(), requests.end(), list + "?page=3"), requests.end());
+  }
+}
+
+TEST_F(HarvestCliFeatures, AllPages_ReadsTwoHundredPagesAtMost) {
+  const std::string list = kListing;
+  site_.Serve(list, ListingPage(100000, {"/shop/1/"}, "<link rel=\"next\" href=\"?page=2\">"));
+  for (int page = 2; page <= 205; ++page) {
+    site_.Serve(list + "?page=" + std::to_string(page),
+                ListingPage(100000, {"/shop/1/"},
+                            "<link rel=\"next\" href=\"?page=" + std::to_string(page + 1) + "\">"));
+  }
+  site_.Serve("/shop/1/", ShopPage("one"));
+
+  const ChildResult result = RunTokyo(site_.BaseUrl());
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> requests = site_.Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/shop/1/"), 200);
+  EXPECT_EQ(requests.back(), "/shop/1/");
+  EXPECT_EQ(requests[requests.size() - 2], list + "?page=200");
+  EXPECT_EQ(DetailUrls().size(), 200u);
+}
+
+TEST_F(HarvestCliFeatures, AllPages_TakesEveryShopTheDemoListingAnnounces) {
+  demo::DemoSite demo;
+  ASSERT_TRUE(demo.Start());
+  const ChildResult result =
+      Run({"--out", Out(), "--category", "1", "--pref", "27", "--all-pages"}, demo.baseAddress());
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> urls = DetailUrls();
+  EXPECT_EQ(urls.size(), 45u);
+  EXPECT_EQ(std::set<std::string>(urls.begin(), urls.end()).size(), 45u);
+  EXPECT_EQ(result.err, "[1/1] 接骨・鍼灸院 - 大阪府 : 45/45件 取得中...\n");
+  EXPECT_EQ(demo.requestCount(), 3 + 45);
+}
+
+// The demo site's Osaka clinics (three listing pages, 45 shops) served from a fixture server,
+// which records every request.
+void ServeDemoOsaka(FixtureHttpServer& site) {
+  const std::string list = "/sekkotsu-seitai/list/reg_27/";
+  site.Serve(list, demo::RenderDemoPage(list, demo::kBuiltInShopCounts).html);
+  for (const char* page : {"2", "3"}) {
+    site.Serve(list + "?page=" + page, demo::RenderDemoPage(list, demo::kBuiltInShopCounts, page).html);
+  }
+  for (int number = 1; number <= 45; ++number) {
+    const std::string shop = "/sekkotsu-seitai/shop/127" + std::string(number < 10 ? "00" : "0") +
+                             std::to_string(number) + "/";
+    site.Serve(shop, demo::RenderDemoPage(shop, demo::kBuiltInShopCounts).html);
+  }
+}
+
+TEST_F(HarvestCliFeatures, Resume_AfterAKillAtARandomMomentGivesTheUninterruptedFile) {
+  ServeDemoOsaka(site_);
+  const std::vector<std::string> osaka{"--category", "1", "--pref", "27", "--all-pages"};
+  auto withOut = [&](const std::string& out, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"--out", out};
+    args.insert(args.end(), osaka.begin(), osaka.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  // Slow enough for a kill to land anywhere in the run, a row's writing included.
+  auto startPaced = [&](std::vector<std::string> args) {
+    args.insert(args.end(), {"--site", site_.BaseUrl(), "--pause-ms", "10"});
+    return std::make_unique<ChildProcess>(
+        QUELMO_HARVEST_BIN, args, std::map<std::string, std::string>{{"TMPDIR", dir_.File("tmp")}},
+        dir_.path());
+  };
+
+  const auto whole = startPaced(withOut(Out("whole.csv")))->Wait(kRunTimeout);
+  ASSERT_EQ(whole.exitStatus, 0) << whole.err;
+  const std::string expected = ReadFileBytes(Out("whole.csv"));
+  const auto wholeRequests = site_.Requests().size();
+
+  std::mt19937 random(std::random_device{}());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string out = Out("killed" + std::to_string(attempt) + ".csv");
+    const size_t before = site_.Requests().size();
+    auto child = startPaced(withOut(out));
+    // The header is written before the first fetch; then kill somewhere in the run.
+    while (site_.Requests().size() == before) std::this_thread::sleep_for(1ms);
+    const auto delay = std::uniform_int_distribution<int>(0, 600)(random);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    child->Signal(SIGKILL);
+    child->Wait(kRunTimeout);
+    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+
+    const ResumeRead written = ReadResumePoint(out, CsvEncoding::kCp932);
+    ASSERT_TRUE(written.point.has_value()) << written.problem;
+    const size_t resumedFrom = site_.Requests().size();
+    const auto resumed = startPaced(withOut(out, {"--resume"}))->Wait(kRunTimeout);
+    ASSERT_TRUE(resumed.finished);
+    EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
+    EXPECT_EQ(ReadFileBytes(out), expected);
+
+    const std::vector<std::string> all = site_.Requests();
+    const std::set<std::string> fetchedAgain(all.begin() + resumedFrom, all.end());
+    for (const std::string& url : written.point->detailUrls) {
+      const std::string path = url.substr(site_.BaseUrl().size());
+      EXPECT_EQ(fetchedAgain.count(path), 0u) << path << " was written and fetched again";
+    }
+    // Every shop not yet written was fetched once, and the listing pages again.
+    EXPECT_EQ(all.size() - resumedFrom, wholeRequests - written.point->detailUrls.size());
+  }
+}
+
+TEST_F(HarvestCliFeatures, Resume_RefusesAFileItCannotGoOnWith) {
+  const std::string utf8File = Out("utf8.csv");
+  WriteFileBytes(utf8File, CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n");
+  const std::string foreign = Out("foreign.csv");
+  WriteFileBytes(foreign, "name,address\r\n");
+  for (const std::string& out : {Out("missing.csv"), utf8File, foreign}) {
+    const ChildResult result =
+        Run({"--out", out, "--category", "1", "--pref", "13", "--resume"}, site_.BaseUrl());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitStatus, 2) << result.err;
+    EXPECT_NE(result.err.find(out), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+  }
+  EXPECT_TRUE(site_.Requests().empty());
+  EXPECT_EQ(ReadFileBytes(foreign), "name,address\r\n");
+}
+
+TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {
+  site_.Serve(kListing, ListingPage(1, {"/shop/1/"}));
+  site_.Serve("/shop/1/", ShopPage("𠮷野家&amp;髙橋 ①"));
+
+  const ChildResult utf8 = RunTokyo(site_.BaseUrl(), {"--encoding", "utf-8"});
+  ASSERT_TRUE(utf8.finished);
+  EXPECT_EQ(utf8.exitStatus, 0) << utf8.err;
+  const std::string utf8File = ReadFileBytes(Out());
+  const std::string row =
+      "\"𠮷野家&髙橋 ①\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\","
+      "\"\",\"\",\"\",\"" +
+      site_.Url("/shop/1/") + "\"\r\n";
+  EXPECT_EQ(utf8File, CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n" + row);
+
+  // The Shift-JIS file holds the same apart from the character it lacks.
+  const ChildResult cp932 = RunTokyo(site_.BaseUrl(), {});
+  ASSERT_EQ(cp932.exitStatus, 0) << cp932.err;
+  EXPECT_EQ(ReadFileBytes(Out()), CsvHeaderLine() + "\r\n" + Utf8ToCp932(row));
+  EXPECT_EQ(Utf8ToCp932(row).substr(0, 4), "\"?" + Utf8ToCp932("野"));
+}
+
+}  // namespace
+}  // namespace quelmo::test
