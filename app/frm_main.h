@@ -100,7 +100,8 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
   bool RunActive() const { return FWorker != nullptr; }
   std::optional<std::string> SiteBase();
   std::optional<std::string> PreparePageFile();
-  RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile) const;
+  RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile,
+                               CsvEncoding encoding, bool resume) const;
   void SetStatusText(const QString& text);
   void RestoreCursor();
   void JoinRetiredWorker();

@@ -113,8 +113,8 @@ void TFrmMain::btnClearClick() {
 }
 
 void TFrmMain::SetPanelEnabled(bool enabled) {
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{chkCtgrAll, chkSelCtgr1, chkSelCtgr2, chkArea, lstArea}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{chkCtgrAll, chkSelCtgr1, chkSelCtgr2,
+                                                          chkArea, lstArea, chkAllPages}) {
     control->setEnabled(enabled);
   }
 }

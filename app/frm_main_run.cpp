@@ -11,6 +11,7 @@
 #include "app/search_settings.h"
 #include "common/site_address.h"
 #include "desktop/taskbar_button.h"
+#include "harvest/resume_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
@@ -25,6 +26,9 @@ constexpr int kStatusTop = 201;
 constexpr int kStatusHeight = 12;
 
 const QString kProposedFileName = QStringLiteral("QUELMO接骨・エステ一覧.csv");
+// The save dialog's filters, in the order of CsvEncoding: the first is the designed one.
+const QStringList kCsvFilters{QStringLiteral("CSVファイル (*.csv)"),
+                              QStringLiteral("CSVファイル UTF-8（*.csv）")};
 const QString kErrorCaption = QStringLiteral("Error");
 
 QString FromCp932(const std::string& text) { return QString::fromStdString(Cp932ToUtf8(text)); }
@@ -89,8 +93,14 @@ std::optional<std::string> TFrmMain::PreparePageFile() {
   return runFolder_->path() + "/" + kPageFileName;
 }
 
-RunConditions TFrmMain::TakeConditions(const std::string& siteBase,
-                                       const std::string& pageFile) const {
+// A file that a run wrote in this encoding and that holds at least one row can be gone on with.
+bool HoldsRows(const std::string& path, CsvEncoding encoding) {
+  const ResumeRead read = ReadResumePoint(path, encoding);
+  return read.point && !read.point->detailUrls.empty();
+}
+
+RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::string& pageFile,
+                                       CsvEncoding encoding, bool resume) const {
   RunConditions conditions;
   conditions.categories[0] = {ToCp932(chkSelCtgr1->text()), chkSelCtgr1->isChecked()};
   conditions.categories[1] = {ToCp932(chkSelCtgr2->text()), chkSelCtgr2->isChecked()};
@@ -100,6 +110,9 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase,
   conditions.outputPath = NativePath(FSaveFileName);
   conditions.siteBase = siteBase;
   conditions.tempFilePath = pageFile;
+  conditions.allPages = chkAllPages->isChecked();
+  conditions.resume = resume;
+  conditions.encoding = encoding;
   return conditions;
 }
 
@@ -118,22 +131,27 @@ void TFrmMain::btnActionClick() {
   if (!siteBase) return;
 
   FSaveFileName = kProposedFileName;
-  const std::optional<QString> chosen =
-      services_.shell.AskSaveFileName(this, {QStringLiteral("取得情報の保存先を指定してください"),
-                                             QStringLiteral("CSVファイル (*.csv)"), FSaveFileName});
+  const std::optional<SaveFileChoice> chosen = services_.shell.AskSaveFileName(
+      this, {QStringLiteral("取得情報の保存先を指定してください"), kCsvFilters, FSaveFileName});
   if (!chosen) return;
-  FSaveFileName = WithCsvExtension(*chosen);
+  const CsvEncoding encoding = chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932;
+  FSaveFileName = WithCsvExtension(chosen->path);
   const std::string outputPath = NativePath(FSaveFileName);
+  bool resume = false;
   if (FileExists(outputPath)) {
     // The dialog asked about the name as chosen, not about the one with ".csv" appended.
-    if (FSaveFileName != *chosen) {
+    if (FSaveFileName != chosen->path) {
       const MessageAnswer answer =
           Ask({QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
                QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
                MessageAnswer::No});
       if (answer != MessageAnswer::Yes) return;
     }
-    if (!DeleteFileAt(outputPath)) {
+    resume = HoldsRows(outputPath, encoding) &&
+             Ask({QStringLiteral("前回の続きから取得しますか？"), QStringLiteral("再開確認"),
+                  MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No}) ==
+                 MessageAnswer::Yes;
+    if (!resume && !DeleteFileAt(outputPath)) {
       ShowError(QStringLiteral(
           "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
       return;
@@ -155,7 +173,7 @@ void TFrmMain::btnActionClick() {
   lblStatus->repaint();
 
   // From here until its end notice the run counts as running (RunActive).
-  FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase, *pageFile),
+  FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase, *pageFile, encoding, resume),
                                         static_cast<HarvestHost&>(*this), services_.fetcher,
                                         services_.pause);
   try {

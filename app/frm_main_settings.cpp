@@ -19,6 +19,7 @@ void TFrmMain::LoadSettings() {
   chkSelCtgr1->setChecked(saved->category1);
   chkSelCtgr2->setChecked(saved->category2);
   if (chkSelCtgr1->isChecked() && chkSelCtgr2->isChecked()) chkCtgrAll->setChecked(true);
+  chkAllPages->setChecked(saved->allPages);
 
   int ticked = 0;
   int firstTicked = -1;
@@ -37,7 +38,8 @@ void TFrmMain::LoadSettings() {
 }
 
 void TFrmMain::SaveSettings() {
-  SearchSettings settings{chkSelCtgr1->isChecked(), chkSelCtgr2->isChecked(), {}};
+  SearchSettings settings{
+      chkSelCtgr1->isChecked(), chkSelCtgr2->isChecked(), {}, chkAllPages->isChecked()};
   for (int row = 0; row < lstArea->count(); ++row) settings.rows.push_back(RowTicked(row));
   if (const std::optional<SettingsWriteFailure> failure =
           SaveSearchSettings(settings, setup_.places)) {

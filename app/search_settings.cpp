@@ -62,6 +62,8 @@ std::optional<SearchSettings> LoadSearchSettings(const std::string& path, int ro
   for (size_t row = 0; row < settings.rows.size() && row < area.size(); ++row) {
     settings.rows[row] = area[row] == '1';
   }
+  settings.allPages =
+      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "AllPages", "0", path));
   return settings;
 }
 
@@ -77,10 +79,14 @@ std::optional<SettingsWriteFailure> SaveSearchSettings(const SearchSettings& set
   }
   std::string area;
   for (const bool ticked : settings.rows) area += ticked ? '1' : '0';
-  const std::pair<const char*, std::string> values[] = {
+  std::vector<std::pair<const char*, std::string>> values{
       {"Category1", settings.category1 ? "1" : "0"},
       {"Category2", settings.category2 ? "1" : "0"},
       {"Area", area}};
+  if (settings.allPages ||
+      !GetPrivateProfileString(kConfigSection, "AllPages", "", places.settingsPath).empty()) {
+    values.emplace_back("AllPages", settings.allPages ? "1" : "0");
+  }
   for (const auto& [key, value] : values) {
     std::string reason;
     // The keys after a failing one are not written.

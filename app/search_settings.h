@@ -1,5 +1,6 @@
 // The search conditions as the settings file "qlm.ini" keeps them between starts: section
-// [Config], keys Category1 and Category2 ("1"/"0") and Area (one "1"/"0" per prefecture row).
+// [Config], keys Category1 and Category2 ("1"/"0"), Area (one "1"/"0" per prefecture row) and
+// AllPages ("1"/"0", every page of a listing; absent reads as "0").
 // Plain values and files, no window: the window shows what LoadSearchSettings gives and hands
 // SaveSearchSettings what it shows.
 #pragma once
@@ -16,6 +17,7 @@ struct SearchSettings {
   bool category1 = false;
   bool category2 = false;
   std::vector<bool> rows;  // one tick per prefecture row, in list order
+  bool allPages = false;
 };
 
 // The file the settings are read from: the user's own, else the default beside the program.
@@ -29,7 +31,9 @@ struct SettingsWriteFailure {
   std::string reason;  // the system's words
 };
 
-// Writes the three values into places.settingsPath, leaving every other line of the file alone.
+// Writes the values into places.settingsPath, leaving every other line of the file alone.
+// AllPages is written once it has been ticked (or is in the file already), so a user who never
+// ticks it keeps the file as it always was.
 // A per-user file is created at the first save, from the default file when there is one, so a
 // site address set there is kept. In portable mode nothing is written when the program's folder
 // is gone.

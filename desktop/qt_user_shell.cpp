@@ -62,16 +62,18 @@ MessageAnswer QtUserShell::ShowMessage(QWidget* owner, const MessageRequest& req
   }
 }
 
-std::optional<QString> QtUserShell::AskSaveFileName(QWidget* owner,
-                                                    const SaveFileRequest& request) {
+std::optional<SaveFileChoice> QtUserShell::AskSaveFileName(QWidget* owner,
+                                                           const SaveFileRequest& request) {
   QFileDialog dialog(owner, request.title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(request.filter);
+  dialog.setNameFilters(request.filters);
+  if (!request.filters.isEmpty()) dialog.selectNameFilter(request.filters.constFirst());
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog.selectFile(request.proposedName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  const int filter = static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter()));
+  return SaveFileChoice{dialog.selectedFiles().constFirst(), filter < 0 ? 0 : filter};
 }
 
 void QtUserShell::Beep() { QApplication::beep(); }

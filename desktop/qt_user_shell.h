@@ -8,7 +8,8 @@ namespace quelmo {
 class QtUserShell : public UserShell {
  public:
   MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
-  std::optional<QString> AskSaveFileName(QWidget* owner, const SaveFileRequest& request) override;
+  std::optional<SaveFileChoice> AskSaveFileName(QWidget* owner,
+                                                const SaveFileRequest& request) override;
   void Beep() override;
   void Flash(QWidget* window) override;
   bool OpenFile(const QString& path) override;

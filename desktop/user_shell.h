@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -26,8 +27,15 @@ struct MessageRequest {
 
 struct SaveFileRequest {
   QString title;
-  QString filter;        // one entry, as Qt writes it: "Name (*.ext)"
+  QStringList filters;   // as Qt writes them: "Name (*.ext)"; the first is chosen at the start
   QString proposedName;  // the file name filled in when the dialog opens
+};
+
+struct SaveFileChoice {
+  QString path;
+  int filter = 0;  // index in SaveFileRequest::filters of the one chosen when saving
+
+  friend bool operator==(const SaveFileChoice&, const SaveFileChoice&) = default;
 };
 
 class UserShell {
@@ -37,8 +45,8 @@ class UserShell {
   // A modal box on top of every window; returns the button pressed.
   virtual MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) = 0;
   // A save dialog that asks before an existing file is overwritten; nullopt when cancelled.
-  virtual std::optional<QString> AskSaveFileName(QWidget* owner,
-                                                 const SaveFileRequest& request) = 0;
+  virtual std::optional<SaveFileChoice> AskSaveFileName(QWidget* owner,
+                                                        const SaveFileRequest& request) = 0;
   virtual void Beep() = 0;
   // Draws attention to the window's task button until the window is activated.
   virtual void Flash(QWidget* window) = 0;

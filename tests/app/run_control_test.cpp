@@ -44,7 +44,10 @@ const MessageRequest kNothingFound{QStringLiteral("該当する情報は見つ�
 
 // What a run locks: everything that sets its conditions, and the start button.
 const char* const kConditionControls[] = {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2", "chkArea",
-                                          "lstArea",    "btnAction",   "btnClear"};
+                                          "lstArea",    "chkAllPages", "btnAction",   "btnClear"};
+const MessageRequest kResumeQuestion{QStringLiteral("前回の続きから取得しますか？"),
+                                     QStringLiteral("再開確認"), MessageButtons::YesNo,
+                                     MessageIcon::Question, MessageAnswer::No};
 
 int LineCount(const std::string& text) {
   int lines = 0;
@@ -90,7 +93,8 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.calls().size(), size_t{1});
     const SaveFileRequest& asked = rig_->shell.calls()[0].save;
     QCOMPARE(asked.title, QStringLiteral("取得情報の保存先を指定してください"));
-    QCOMPARE(asked.filter, QStringLiteral("CSVファイル (*.csv)"));
+    QCOMPARE(asked.filters, (QStringList{QStringLiteral("CSVファイル (*.csv)"),
+                                         QStringLiteral("CSVファイル UTF-8（*.csv）")}));
     QCOMPARE(asked.proposedName, QStringLiteral("QUELMO接骨・エステ一覧.csv"));
     QVERIFY(!rig_->running());
     QVERIFY(rig_->site.Visits().empty());
@@ -151,6 +155,70 @@ class RunControlTest : public QObject {
     QVERIFY(rig_->waitUntilIdle());
     QCOMPARE(rig_->shell.messages(), Messages({kCompletion}));
     QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 3);
+  }
+
+  // A file that already holds this tool's rows in the chosen encoding may be gone on with: Yes
+  // fetches only the shops after its rows, No starts over; either way the file ends as one
+  // whole run writes it.
+  void resumeQuestion_data() {
+    QTest::addColumn<QString>("before");  // what out.csv holds: "", "header" or "rows"
+    QTest::addColumn<int>("writtenIn");   // the filter of the run that wrote it
+    QTest::addColumn<int>("chosenIn");    // the filter chosen now: 0 Shift-JIS, 1 UTF-8
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("rows, Yes") << "rows" << 0 << 0 << true << true;
+    QTest::newRow("rows, No") << "rows" << 0 << 0 << true << false;
+    QTest::newRow("UTF-8 rows, Yes") << "rows" << 1 << 1 << true << true;
+    QTest::newRow("UTF-8 rows, Shift-JIS chosen") << "rows" << 1 << 0 << false << false;
+    QTest::newRow("header alone") << "header" << 0 << 0 << false << false;
+    QTest::newRow("no file") << "" << 0 << 0 << false << false;
+  }
+
+  void resumeQuestion() {
+    QFETCH(QString, before);
+    QFETCH(int, writtenIn);
+    QFETCH(int, chosenIn);
+    QFETCH(bool, asked);
+    QFETCH(bool, yes);
+    rig_->chooseTokyoListing();
+    // Whole runs in both encodings first, for the bytes to expect and to start from.
+    std::string whole[2];
+    for (int filter : {0, 1}) {
+      const QString name = QStringLiteral("whole%1.csv").arg(filter);
+      rig_->shell.QueueSaveFileName(rig_->path(name), filter);
+      rig_->button("btnAction")->click();
+      QVERIFY(rig_->waitUntilIdle());
+      whole[filter] = rig_->readFile(rig_->path(name));
+    }
+    QVERIFY(whole[0] != whole[1]);
+    const std::string& written = whole[writtenIn];
+    const size_t headerEnd = written.find("\r\n") + 2;
+    if (!before.isEmpty()) {
+      // A run killed while writing its second row: the first one whole, the second torn.
+      const std::string text =
+          before == "header" ? written.substr(0, headerEnd)
+                             : written.substr(0, written.find("\r\n", headerEnd) + 2) + "\"torn";
+      QFile file(rig_->path(QStringLiteral("out.csv")));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    rig_->site.ClearVisits();
+    const size_t messagesBefore = rig_->shell.messages().size();
+    if (asked) rig_->shell.QueueAnswer(yes ? MessageAnswer::Yes : MessageAnswer::No);
+
+    rig_->shell.QueueSaveFileName(rig_->path(QStringLiteral("out.csv")), chosenIn);
+    rig_->button("btnAction")->click();
+    QVERIFY(rig_->waitUntilIdle());
+
+    const Messages shown = rig_->shell.messages();
+    QCOMPARE(Messages(shown.begin() + static_cast<long>(messagesBefore), shown.end()),
+             asked ? Messages({kResumeQuestion, kCompletion}) : Messages({kCompletion}));
+    QCOMPARE(rig_->readFile(rig_->path(QStringLiteral("out.csv"))), whole[chosenIn]);
+    const std::vector<std::string> visits = rig_->site.Visits();
+    const bool firstShopFetched =
+        std::find(visits.begin(), visits.end(), ShopUrl(101)) != visits.end();
+    QCOMPARE(firstShopFetched, !yes);
+    QVERIFY(std::find(visits.begin(), visits.end(), ShopUrl(102)) != visits.end());
   }
 
   // The dialog never asked about the name with ".csv" appended, so the window asks.

@@ -143,6 +143,29 @@ class SettingsTest : public QObject {
     QCOMPARE(Setting(rig, "Config", "Area"), std::string(12, '0') + "1" + std::string(34, '0'));
   }
 
+  // The box for every page comes back as it was closed. A file that never had it ticked keeps
+  // its lines as they were.
+  void allPages_savedOnceTickedAndRestored() {
+    WindowRig rig;
+    rig.writeSettings("[Config]\r\nCategory1=1\r\n");
+    rig.Open();
+    QVERIFY(!rig.box("chkAllPages")->isChecked());
+    QVERIFY(rig.window().close());
+    QCOMPARE(Setting(rig, "Config", "AllPages"), "<missing>");
+
+    for (const bool ticked : {true, false}) {
+      rig.Open();
+      rig.box("chkAllPages")->click();
+      QCOMPARE(rig.box("chkAllPages")->isChecked(), ticked);
+      QVERIFY(rig.window().close());
+      QCOMPARE(Setting(rig, "Config", "AllPages"), ticked ? "1" : "0");
+      rig.Open();
+      QCOMPARE(rig.box("chkAllPages")->isChecked(), ticked);
+      QVERIFY(rig.window().close());
+    }
+    QCOMPARE(Setting(rig, "Config", "Category1"), "1");
+  }
+
   void clearing_isNotSavedUntilClose() {
     WindowRig rig;
     rig.writeSettings("[Config]\nCategory1=1\nArea=1\n");

@@ -159,34 +159,40 @@ class UserShellTest : public QObject {
   }
 
   void saveDialog() {
-    const SaveFileRequest request{QStringLiteral("取得情報の保存先を指定してください"),
-                                  QStringLiteral("CSVファイル (*.csv)"),
-                                  QStringLiteral("QUELMO接骨・エステ一覧.csv")};
+    const SaveFileRequest request{
+        QStringLiteral("取得情報の保存先を指定してください"),
+        {QStringLiteral("CSVファイル (*.csv)"), QStringLiteral("CSVファイル UTF-8（*.csv）")},
+        QStringLiteral("QUELMO接骨・エステ一覧.csv")};
     QTemporaryDir folder;
     const QString chosen = folder.filePath(QStringLiteral("list"));
     struct {
       QString title, x11Title, proposed;
       QStringList filters;
+      QString filterAtStart;
       bool saving = false, confirmsOverwrite = false;
     } seen;
+    // Saved with the second filter chosen.
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
       seen = {dialog->windowTitle(),
               X11Title(dialog),
               QFileInfo(dialog->selectedFiles().value(0)).fileName(),
               dialog->nameFilters(),
+              dialog->selectedNameFilter(),
               dialog->acceptMode() == QFileDialog::AcceptSave,
               !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+      dialog->selectNameFilter(request.filters[1]);
       dialog->selectFile(chosen);
       QMetaObject::invokeMethod(dialog, "accept");  // as the save button does
     });
     QtUserShell shell;
     QWidget owner;
     owner.show();
-    QCOMPARE(shell.AskSaveFileName(&owner, request), std::optional<QString>(chosen));
+    QCOMPARE(shell.AskSaveFileName(&owner, request), std::optional(SaveFileChoice{chosen, 1}));
     QCOMPARE(seen.title, request.title);
     if (OnX11()) QCOMPARE(seen.x11Title, request.title);
     QCOMPARE(seen.proposed, request.proposedName);
-    QCOMPARE(seen.filters, QStringList{request.filter});
+    QCOMPARE(seen.filters, request.filters);
+    QCOMPARE(seen.filterAtStart, request.filters[0]);
     QVERIFY(seen.saving);
     QVERIFY(seen.confirmsOverwrite);
 
@@ -213,9 +219,9 @@ class UserShellTest : public QObject {
     QCOMPARE(shell.ShowMessage(&owner, notice), MessageAnswer::Ok);
 
     WhenShown<QFileDialog>([&shell](QFileDialog*) { shell.CloseOpenDialogs(); });
-    QCOMPARE(shell.AskSaveFileName(
-                 &owner, {QStringLiteral("取得情報の保存先を指定してください"),
-                          QStringLiteral("CSVファイル (*.csv)"), QStringLiteral("a.csv")}),
+    QCOMPARE(shell.AskSaveFileName(&owner, {QStringLiteral("取得情報の保存先を指定してください"),
+                                            QStringList{QStringLiteral("CSVファイル (*.csv)")},
+                                            QStringLiteral("a.csv")}),
              std::nullopt);
   }
 

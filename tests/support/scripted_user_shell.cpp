@@ -9,7 +9,9 @@ void ScriptedUserShell::QueueAnswer(MessageAnswer answer, WhileOpen whileOpen) {
   answers_.push_back({answer, std::move(whileOpen)});
 }
 
-void ScriptedUserShell::QueueSaveFileName(const QString& path) { saveNames_.push_back(path); }
+void ScriptedUserShell::QueueSaveFileName(const QString& path, int filter) {
+  saveNames_.push_back({path, filter});
+}
 
 std::vector<MessageRequest> ScriptedUserShell::messages() const {
   std::vector<MessageRequest> shown;
@@ -33,14 +35,14 @@ MessageAnswer ScriptedUserShell::ShowMessage(QWidget*, const MessageRequest& req
   return next.answer;
 }
 
-std::optional<QString> ScriptedUserShell::AskSaveFileName(QWidget*,
-                                                          const SaveFileRequest& request) {
+std::optional<SaveFileChoice> ScriptedUserShell::AskSaveFileName(QWidget*,
+                                                                 const SaveFileRequest& request) {
   calls_.push_back({ShellCall::Kind::SaveDialog, {}, request, {}});
   if (saveNames_.empty()) return std::nullopt;
-  const QString path = saveNames_.front();
+  const SaveFileChoice choice = saveNames_.front();
   saveNames_.pop_front();
-  if (path.isEmpty()) return std::nullopt;
-  return path;
+  if (choice.path.isEmpty()) return std::nullopt;
+  return choice;
 }
 
 void ScriptedUserShell::Beep() { calls_.push_back({ShellCall::Kind::Beep, {}, {}, {}}); }

@@ -26,8 +26,9 @@ class ScriptedUserShell : public UserShell {
 
   // A box with no queued answer takes its default button.
   void QueueAnswer(MessageAnswer answer, WhileOpen whileOpen = {});
-  // The next save dialog returns path; an empty path, or no queued answer, cancels it.
-  void QueueSaveFileName(const QString& path);
+  // The next save dialog returns path, saved with the filter of that index; an empty path, or
+  // no queued answer, cancels it.
+  void QueueSaveFileName(const QString& path, int filter = 0);
 
   const std::vector<ShellCall>& calls() const { return calls_; }
   std::vector<MessageRequest> messages() const;  // the message boxes shown, in order
@@ -35,7 +36,8 @@ class ScriptedUserShell : public UserShell {
   bool answersLeft() const { return !answers_.empty() || !saveNames_.empty(); }
 
   MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
-  std::optional<QString> AskSaveFileName(QWidget* owner, const SaveFileRequest& request) override;
+  std::optional<SaveFileChoice> AskSaveFileName(QWidget* owner,
+                                                const SaveFileRequest& request) override;
   void Beep() override;
   void Flash(QWidget* window) override;
   bool OpenFile(const QString& path) override;
@@ -48,7 +50,7 @@ class ScriptedUserShell : public UserShell {
     WhileOpen whileOpen;
   };
   std::deque<Answer> answers_;
-  std::deque<QString> saveNames_;
+  std::deque<SaveFileChoice> saveNames_;
   std::vector<ShellCall> calls_;
 };
 

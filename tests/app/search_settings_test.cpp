@@ -1,0 +1,83 @@
+// The settings file as a value, without a window: what a file gives, what a save writes, and
+// where a per-user save goes.
+#include "app/search_settings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace quelmo {
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(SearchSettingsTest, LoadReadsTheTicksAndIgnoresWhatIsNotOne) {
+  test::TempDir dir;
+  EXPECT_EQ(LoadSearchSettings(dir.File("qlm.ini"), 5), std::nullopt);
+  Write(dir.File("qlm.ini"), "[config]\nCategory1=0x1\nCategory2=abc\nArea=1x01111\n");
+  const std::optional<SearchSettings> loaded = LoadSearchSettings(dir.File("qlm.ini"), 5);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->category1);
+  EXPECT_FALSE(loaded->category2);
+  EXPECT_EQ(loaded->rows, std::vector<bool>({true, false, false, true, true}));
+}
+
+TEST(SearchSettingsTest, SaveWritesTheThreeKeysAndKeepsTheRest) {
+  test::TempDir dir;
+  const FilePlaces places = DecideFilePlaces({.exeDir = dir.path() + "/", .exeDirWritable = true});
+  Write(places.settingsPath, "; notes\r\n[Config]\r\nArea=1\r\nExtra=kept\r\n");
+  EXPECT_EQ(SaveSearchSettings({true, false, {false, true, true}}, places), std::nullopt);
+  EXPECT_EQ(Read(places.settingsPath),
+            "; notes\r\n[Config]\r\nArea=011\r\nExtra=kept\r\nCategory1=1\r\nCategory2=0\r\n");
+}
+
+TEST(SearchSettingsTest, PortableSaveIntoAFolderThatIsGoneWritesNothing) {
+  test::TempDir dir;
+  const FilePlaces places =
+      DecideFilePlaces({.exeDir = dir.File("gone") + "/", .exeDirWritable = true});
+  EXPECT_EQ(SaveSearchSettings({}, places), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
+}
+
+// The first per-user save makes a private folder and starts from the default file.
+TEST(SearchSettingsTest, FirstPerUserSaveStartsFromTheDefault) {
+  test::TempDir dir;
+  const FilePlaces places = DecideFilePlaces({.exeDir = dir.path() + "/",
+                                              .exeDirWritable = false,
+                                              .configHome = dir.File("config") + "/"});
+  Write(places.defaultSettingsPath, "[Site]\r\nBaseUrl=http://127.0.0.1:1\r\n");
+  EXPECT_EQ(SettingsReadPath(places), places.defaultSettingsPath);
+
+  EXPECT_EQ(SaveSearchSettings({false, true, {true}}, places), std::nullopt);
+  EXPECT_EQ(SettingsReadPath(places), places.settingsPath);
+  EXPECT_EQ(Read(places.settingsPath),
+            "[Site]\r\nBaseUrl=http://127.0.0.1:1\r\n[Config]\r\nCategory1=0\r\nCategory2=1\r\n"
+            "Area=1\r\n");
+  struct stat folder {};
+  ASSERT_EQ(::stat(dir.File("config/quelmo").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+
+TEST(SearchSettingsTest, FailureNamesThePath) {
+  test::TempDir dir;
+  const FilePlaces places = DecideFilePlaces({.exeDir = dir.path() + "/", .exeDirWritable = true});
+  std::filesystem::create_directory(places.settingsPath);  // a folder where the file belongs
+  const std::optional<SettingsWriteFailure> failure = SaveSearchSettings({}, places);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->path, places.settingsPath);
+}
+
+}  // namespace
+}  // namespace quelmo
