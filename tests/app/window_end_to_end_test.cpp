@@ -49,7 +49,7 @@ class DemoWindow {
         FrmMainServices{shell, fetcher_, pause_, taskbar_},
         FrmMainSetup{DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), {6, 2}});
     window_->show();
-    QTest::qWaitForWindowExposed(window_.get());
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QCoreApplication::sendPostedEvents();
   }
 
