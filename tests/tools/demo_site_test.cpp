@@ -11,6 +11,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_text.h"
+#include "tools/demo_site/demo_options.h"
 #include "tools/demo_site/demo_pages.h"
 
 namespace quelmo::test {
@@ -259,6 +260,59 @@ TEST(DemoSiteTest, BuiltInListingsSpanPagesNamedByRelNext) {
   // Shops past the first page of a built-in listing are there too.
   EXPECT_EQ(Get(site.baseAddress() + "/sekkotsu-seitai/shop/1131234/").status, 200);
   EXPECT_EQ(Get(site.baseAddress() + "/sekkotsu-seitai/shop/1131235/").status, 404);
+}
+
+}  // namespace
+}  // namespace quelmo::test
+
+namespace quelmo::test {
+namespace {
+
+TEST(DemoSiteOptionsTest, EverySettingIsReadAndABadValueNamesItsArgument) {
+  using demo::ParsedDemoOptions;
+  const ParsedDemoOptions parsed =
+      demo::ParseDemoOptions({"--port",         "8080",
+                              "--shops",        "5000",
+                              "--fault-rate",   "2.5",
+                              "--seed",         "7",
+                              "--faults",       "reset,503-retry-after",
+                              "--fault",        "/a/=silent",
+                              "--slow-ms",      "10",
+                              "--stall-ms",     "20",
+                              "--retry-after",  "0",
+                              "--record",       "r.jsonl",
+                              "--no-keep-alive"});
+  ASSERT_EQ(parsed.kind, ParsedDemoOptions::Kind::kRun) << parsed.error;
+  const demo::DemoSiteSettings& settings = parsed.options.settings;
+  const demo::FaultSettings& faults = settings.faults;
+  EXPECT_EQ(parsed.options.port, 8080);
+  EXPECT_EQ(settings.shopsPerListing, 5000);
+  EXPECT_DOUBLE_EQ(faults.rate, 0.025);
+  EXPECT_EQ(faults.seed, 7u);
+  EXPECT_EQ(faults.kinds, (std::vector{FaultKind::kReset, FaultKind::kUnavailableRetry}));
+  EXPECT_EQ(faults.byPath.at("/a/"), FaultKind::kSilent);
+  EXPECT_EQ(faults.slowDelay, 10ms);
+  EXPECT_EQ(faults.stallTime, 20ms);
+  EXPECT_EQ(faults.retryAfterSeconds, 0);
+  EXPECT_EQ(settings.recordPath, "r.jsonl");
+  EXPECT_FALSE(settings.keepAlive);
+
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"--shops", "5001"},
+                                             {"--shops", "0"},
+                                             {"--fault-rate", "101"},
+                                             {"--faults", "reset,fire"},
+                                             {"--faults", "none"},
+                                             {"--fault", "/a/=fire"},
+                                             {"--fault", "a=404"},
+                                             {"--port", "65536"},
+                                             {"--record", ""},
+                                             {"--stall-ms"},
+                                             {"--verbose", "1"}}) {
+    const ParsedDemoOptions refused = demo::ParseDemoOptions(bad);
+    EXPECT_EQ(refused.kind, ParsedDemoOptions::Kind::kError) << bad[0];
+    EXPECT_TRUE(refused.error.starts_with(bad[0])) << refused.error;
+  }
 }
 
 }  // namespace
