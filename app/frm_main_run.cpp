@@ -26,7 +26,8 @@ constexpr int kStatusTop = 201;
 constexpr int kStatusHeight = 12;
 
 const QString kProposedFileName = QStringLiteral("QUELMO接骨・エステ一覧.csv");
-// The save dialog's filters, in the order of CsvEncoding: the first is the designed one.
+// The save dialog's filters, in the order of CsvEncoding: the first is the designed one. Both
+// list the *.csv files.
 const QStringList kCsvFilters{QStringLiteral("CSVファイル (*.csv)"),
                               QStringLiteral("CSVファイル UTF-8（*.csv）")};
 const QString kErrorCaption = QStringLiteral("Error");
@@ -131,8 +132,9 @@ void TFrmMain::btnActionClick() {
   if (!siteBase) return;
 
   FSaveFileName = kProposedFileName;
-  const std::optional<SaveFileChoice> chosen = services_.shell.AskSaveFileName(
-      this, {QStringLiteral("取得情報の保存先を指定してください"), kCsvFilters, FSaveFileName});
+  const std::optional<SaveFileChoice> chosen =
+      services_.shell.AskSaveFileName(this, {QStringLiteral("取得情報の保存先を指定してください"),
+                                             kCsvFilters, QStringLiteral("*.csv"), FSaveFileName});
   if (!chosen) return;
   const CsvEncoding encoding = chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932;
   FSaveFileName = WithCsvExtension(chosen->path);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
 
 namespace quelmo {
 namespace {
@@ -67,13 +68,24 @@ std::optional<SaveFileChoice> QtUserShell::AskSaveFileName(QWidget* owner,
   QFileDialog dialog(owner, request.title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(request.filters);
-  if (!request.filters.isEmpty()) dialog.selectNameFilter(request.filters.constFirst());
+  // Qt takes a filter's files only from the ASCII "(...)" at its end: a name such as
+  // "CSVファイル UTF-8（*.csv）" would list no file. Every name gets the patterns appended, and
+  // the dialog shows the names as they are.
+  QStringList qtFilters;
+  for (const QString& name : request.filters) {
+    qtFilters << QStringLiteral("%1 (%2)").arg(name, request.patterns);
+  }
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters(qtFilters);
+  if (!qtFilters.isEmpty()) dialog.selectNameFilter(qtFilters.constFirst());
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog.selectFile(request.proposedName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  const int filter = static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter()));
-  return SaveFileChoice{dialog.selectedFiles().constFirst(), filter < 0 ? 0 : filter};
+  // The name as shown; a desktop's own dialog may give it with its patterns.
+  const QString selected = dialog.selectedNameFilter();
+  const qsizetype filter = std::max(request.filters.indexOf(selected), qtFilters.indexOf(selected));
+  return SaveFileChoice{dialog.selectedFiles().constFirst(),
+                        filter < 0 ? 0 : static_cast<int>(filter)};
 }
 
 void QtUserShell::Beep() { QApplication::beep(); }

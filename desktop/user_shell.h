@@ -27,7 +27,8 @@ struct MessageRequest {
 
 struct SaveFileRequest {
   QString title;
-  QStringList filters;   // as Qt writes them: "Name (*.ext)"; the first is chosen at the start
+  QStringList filters;   // their names as the dialog shows them; the first is chosen at the start
+  QString patterns;      // the files that every filter lists, e.g. "*.csv"
   QString proposedName;  // the file name filled in when the dialog opens
 };
 

@@ -1,7 +1,9 @@
 // The desktop's message boxes and save dialog as a person meets them, on a real X display when
 // there is one: caption (byte for byte, also as the window manager reads it), text, icon,
 // buttons and default as asked, modal and on top; the button pressed comes back as the answer.
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -162,25 +164,35 @@ class UserShellTest : public QObject {
     const SaveFileRequest request{
         QStringLiteral("取得情報の保存先を指定してください"),
         {QStringLiteral("CSVファイル (*.csv)"), QStringLiteral("CSVファイル UTF-8（*.csv）")},
+        QStringLiteral("*.csv"),
         QStringLiteral("QUELMO接骨・エステ一覧.csv")};
     QTemporaryDir folder;
     const QString chosen = folder.filePath(QStringLiteral("list"));
     struct {
       QString title, x11Title, proposed;
-      QStringList filters;
+      QStringList filtersShown;
       QString filterAtStart;
+      QStringList filesListed[2];  // the patterns of the files each filter lists
       bool saving = false, confirmsOverwrite = false;
     } seen;
     // Saved with the second filter chosen.
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* files = dialog->findChild<QFileSystemModel*>();
+      QStringList shown;
+      for (int i = 0; types != nullptr && i < types->count(); ++i) shown << types->itemText(i);
       seen = {dialog->windowTitle(),
               X11Title(dialog),
               QFileInfo(dialog->selectedFiles().value(0)).fileName(),
-              dialog->nameFilters(),
+              shown,
               dialog->selectedNameFilter(),
+              {},
               dialog->acceptMode() == QFileDialog::AcceptSave,
               !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
-      dialog->selectNameFilter(request.filters[1]);
+      for (int i : {0, 1}) {
+        dialog->selectNameFilter(dialog->nameFilters().value(i));
+        if (files != nullptr) seen.filesListed[i] = files->nameFilters();
+      }
       dialog->selectFile(chosen);
       QMetaObject::invokeMethod(dialog, "accept");  // as the save button does
     });
@@ -191,8 +203,11 @@ class UserShellTest : public QObject {
     QCOMPARE(seen.title, request.title);
     if (OnX11()) QCOMPARE(seen.x11Title, request.title);
     QCOMPARE(seen.proposed, request.proposedName);
-    QCOMPARE(seen.filters, request.filters);
+    QCOMPARE(seen.filtersShown, request.filters);
     QCOMPARE(seen.filterAtStart, request.filters[0]);
+    // Full-width parentheses in a name do not keep its filter from listing the CSV files.
+    QCOMPARE(seen.filesListed[0], QStringList{QStringLiteral("*.csv")});
+    QCOMPARE(seen.filesListed[1], QStringList{QStringLiteral("*.csv")});
     QVERIFY(seen.saving);
     QVERIFY(seen.confirmsOverwrite);
 
@@ -221,7 +236,7 @@ class UserShellTest : public QObject {
     WhenShown<QFileDialog>([&shell](QFileDialog*) { shell.CloseOpenDialogs(); });
     QCOMPARE(shell.AskSaveFileName(&owner, {QStringLiteral("取得情報の保存先を指定してください"),
                                             QStringList{QStringLiteral("CSVファイル (*.csv)")},
-                                            QStringLiteral("a.csv")}),
+                                            QStringLiteral("*.csv"), QStringLiteral("a.csv")}),
              std::nullopt);
   }
 

@@ -49,10 +49,11 @@ class DemoWindow {
         FrmMainServices{shell, fetcher_, pause_, taskbar_},
         FrmMainSetup{DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), {6, 2}});
     window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    exposed_ = QTest::qWaitForWindowExposed(window_.get());
     QCoreApplication::sendPostedEvents();
   }
 
+  bool exposed() const { return exposed_; }
   TFrmMain& window() { return *window_; }
   QString csvPath() const { return dir_.filePath(QStringLiteral("out.csv")); }
   std::string csv() const { return ReadFile(csvPath().toStdString()); }
@@ -75,6 +76,7 @@ class DemoWindow {
   NoPause pause_;
   RecordingTaskbar taskbar_;
   std::unique_ptr<TFrmMain> window_;
+  bool exposed_ = false;
 };
 
 // The header and the rows of the shops before the stalled one: what a stop there keeps.
@@ -98,6 +100,7 @@ class WindowEndToEndTest : public QObject {
     demo::DemoSite site(SiteSettings(false));
     QVERIFY(site.Start());
     DemoWindow rig(site.baseAddress());
+    QVERIFY(rig.exposed());
     rig.shell.QueueAnswer(MessageAnswer::Yes);  // open the file
     rig.start();
     QVERIFY(rig.waitUntilIdle());
@@ -116,6 +119,7 @@ class WindowEndToEndTest : public QObject {
     demo::DemoSite site(SiteSettings(true));
     QVERIFY(site.Start());
     DemoWindow rig(site.baseAddress());
+    QVERIFY(rig.exposed());
     rig.start();
     // The listing and the shops up to the stalled one have been asked for.
     QVERIFY(QTest::qWaitFor([&] { return site.requestCount() == 1 + kStalledShop; }, kWaitMs));
@@ -133,6 +137,7 @@ class WindowEndToEndTest : public QObject {
     demo::DemoSite site(SiteSettings(true));
     QVERIFY(site.Start());
     DemoWindow rig(site.baseAddress());
+    QVERIFY(rig.exposed());
     QSignalSpy ended(&rig.window(), &TFrmMain::applicationEndRequested);
     rig.start();
     QVERIFY(QTest::qWaitFor([&] { return site.requestCount() == 1 + kStalledShop; }, kWaitMs));

@@ -203,7 +203,8 @@ void ServeDemoOsaka(FixtureHttpServer& site) {
   const std::string list = "/sekkotsu-seitai/list/reg_27/";
   site.Serve(list, demo::RenderDemoPage(list, demo::kBuiltInShopCounts).html);
   for (const char* page : {"2", "3"}) {
-    site.Serve(list + "?page=" + page, demo::RenderDemoPage(list, demo::kBuiltInShopCounts, page).html);
+    site.Serve(list + "?page=" + page,
+               demo::RenderDemoPage(list, demo::kBuiltInShopCounts, page).html);
   }
   for (int number = 1; number <= 45; ++number) {
     const std::string shop = "/sekkotsu-seitai/shop/127" + std::string(number < 10 ? "00" : "0") +

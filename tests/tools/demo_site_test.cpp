@@ -138,15 +138,18 @@ TEST(DemoSiteTest, EachFaultReachesTheClientAsItsKindPromisesAndIsRecorded) {
     }
   }
 
+  // A request is written down once its answer has gone out, so two answers that end at about
+  // the same time on two connections may be written in either order: find each by its path.
   const std::vector<std::string> record = ReadLines(settings.recordPath);
   ASSERT_EQ(record.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string& line = record[i];
+    const std::string path = "\"path\":\"" + ShopPath(101'001 + static_cast<int>(i)) + "\"";
+    const auto found = std::find_if(record.begin(), record.end(), [&](const std::string& line) {
+      return line.find(path) != std::string::npos;
+    });
+    ASSERT_NE(found, record.end()) << path;
+    const std::string& line = *found;
     const Case& c = cases[i];
-    EXPECT_NE(line.find("\"request\":" + std::to_string(i + 1) + ","), std::string::npos) << line;
-    EXPECT_NE(line.find("\"path\":\"" + ShopPath(101'001 + static_cast<int>(i)) + "\""),
-              std::string::npos)
-        << line;
     EXPECT_NE(line.find("\"fault\":\"" + std::string(demo::FaultName(c.fault)) + "\""),
               std::string::npos)
         << line;
