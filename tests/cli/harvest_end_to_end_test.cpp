@@ -129,11 +129,16 @@ TEST_F(HarvestEndToEndTest, RunUnderFaultsKeepsEveryWholePageAndReportsEveryOthe
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 5) << result.err;
 
-  // What the site served last at each address.
+  // What the site served last at each address: the record's lines in the order the requests
+  // arrived (a line is written once its answer is out, so lines may trail each other).
+  std::map<int, std::string> arrived;
+  for (const std::string& line : ReadLines(settings.recordPath)) {
+    arrived[std::stoi(JsonValue(line, "request"))] = line;
+  }
   std::map<std::string, std::string> lastFault;
   std::map<std::string, bool> servedWhole;
   std::map<std::string, int> faultsMet;
-  for (const std::string& line : ReadLines(settings.recordPath)) {
+  for (const auto& [number, line] : arrived) {
     const std::string path = JsonValue(line, "path");
     lastFault[path] = JsonValue(line, "fault");
     servedWhole[path] = JsonValue(line, "status") == "200" && JsonValue(line, "whole") == "true";

@@ -10,14 +10,14 @@ bool RequestRecord::Open(const std::string& path) {
   return file_ != nullptr;
 }
 
-void RequestRecord::Add(const HttpRequest& request, FaultKind fault, const ServedAnswer& served) {
+void RequestRecord::Add(int number, const HttpRequest& request, FaultKind fault,
+                        const ServedAnswer& served) {
   std::lock_guard lock(mutex_);
-  ++requests_;
   if (!file_) return;
   std::fprintf(file_.get(),
                "{\"request\":%d,\"connection\":%d,\"path\":%s,\"fault\":\"%s\",\"status\":%d,"
                "\"bytes\":%zu,\"whole\":%s}\n",
-               requests_, request.connection, JsonString(request.target).c_str(),
+               number, request.connection, JsonString(request.target).c_str(),
                std::string(FaultName(fault)).c_str(), served.status, served.bodyBytes,
                served.whole ? "true" : "false");
   std::fflush(file_.get());

@@ -13,12 +13,12 @@ struct DemoSite::Impl {
   explicit Impl(DemoSiteSettings s) : settings(std::move(s)), faults(settings.faults) {}
 
   void Answer(const HttpRequest& request, HttpConnection& connection) {
-    requests.fetch_add(1);
+    const int number = requests.fetch_add(1) + 1;
     const DemoPage page =
         RenderDemoPage(request.path, settings.shopsPerListing, PageParameter(request.target));
     const FaultKind fault = faults.Choose(request.target);
     const bool keepAlive = settings.keepAlive && request.keepAlive;
-    record.Add(request, fault, faults.Serve(fault, page, keepAlive, connection));
+    record.Add(number, request, fault, faults.Serve(fault, page, keepAlive, connection));
     if (!keepAlive) connection.Close();
   }
 
