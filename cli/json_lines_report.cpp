@@ -7,6 +7,7 @@
 #include "common/json_string.h"
 
 namespace quelmo {
+namespace {
 
 std::string JsonLine(const PageFetch& fetch) {
   return "{\"address\":" + JsonString(fetch.url) +
@@ -16,6 +17,8 @@ std::string JsonLine(const PageFetch& fetch) {
          ",\"milliseconds\":" + std::to_string(fetch.elapsed.count()) +
          ",\"retries\":" + std::to_string(fetch.retries) + "}";
 }
+
+}  // namespace
 
 std::unique_ptr<JsonLinesReport> JsonLinesReport::Create(const std::string& path,
                                                          std::string* reason) {

@@ -1,5 +1,6 @@
 // The --report file: one JSON object per page fetch, written and flushed as each fetch ends,
-// so a run that is killed keeps the lines of the pages it fetched.
+// so a run that is killed keeps the lines of the pages it fetched:
+//   {"address":"...","outcome":"ok","status":200,"bytes":1234,"milliseconds":56,"retries":0}
 #pragma once
 
 #include <cstdio>
@@ -28,8 +29,5 @@ class JsonLinesReport : public FetchReport {
   std::FILE* file_;
   std::optional<std::string> error_;
 };
-
-// {"address":"...","outcome":"ok","status":200,"bytes":1234,"milliseconds":56,"retries":0}
-std::string JsonLine(const PageFetch& fetch);
 
 }  // namespace quelmo

@@ -53,8 +53,8 @@ void TMyThread::Execute() {
 // Nothing written, and every page was refused, failed on the server or got no answer at all:
 // the site (or the network) is down. A missing page is an answer from a working site.
 bool TMyThread::SiteUnreachable() const {
-  return !end_.stopped && !StopRequested() && end_.result == HarvestResult::kNothingFound &&
-         fetchesMade_ > 0 && !siteAnswered_;
+  return !StopRequested() && end_.result == HarvestResult::kNothingFound && fetchesMade_ > 0 &&
+         !siteAnswered_;
 }
 
 std::vector<std::string> TMyThread::FetchPage(const std::string& url) {

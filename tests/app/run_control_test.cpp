@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include <sys/stat.h>
@@ -424,6 +425,17 @@ class RunControlTest : public QObject {
     const QString opening =
         QStringLiteral("ファイルに書き込めませんでした。\n") + rig_->path(named) + "\n";
     QVERIFY2(shown[0].text.startsWith(opening), qPrintable(shown[0].text));
+    QVERIFY(rig_->button("btnAction")->isEnabled());
+  }
+
+  void unexpectedFailureInTheRun_isToldAsSuch() {
+    rig_->chooseTokyoListing();
+    rig_->site.onFetch = [](const std::string&) { throw std::runtime_error("fetcher broke"); };
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(
+        rig_->shell.messages(),
+        Messages({Error(QStringLiteral("予期しないエラーで取得を中止しました。\nfetcher broke"))}));
     QVERIFY(rig_->button("btnAction")->isEnabled());
   }
 

@@ -1,0 +1,59 @@
+// How the end of a run becomes quelmo-harvest's exit status and closing message.
+#include "cli/run_verdict.h"
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace quelmo {
+namespace {
+
+RunEnd End(HarvestResult result, bool pageFailed = false) {
+  RunEnd end;
+  end.result = result;
+  if (pageFailed) end.failedPages.push_back({"https://x.test/a/", PageOutcome::kNotFound, 404});
+  return end;
+}
+
+TEST(JudgeRun, EachEndHasItsExitStatus_AStopAndAFileFailureComeFirst) {
+  RunEnd fileFailed = End(HarvestResult::kRowsWritten, true);
+  fileFailed.fileFailure = FileFailure{FileFailure::Which::kOutput, "/out.csv", "No space"};
+  RunEnd broke = End(HarvestResult::kRowsWritten);
+  broke.unexpectedError = "fetcher broke";
+  const struct {
+    const char* name;
+    int signal;
+    RunEnd end;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"every page ok", 0, End(HarvestResult::kRowsWritten), 0, ""},
+      {"some page failed", 0, End(HarvestResult::kRowsWritten, true), 5, ""},
+      {"nothing found", 0, End(HarvestResult::kNothingFound, true), 1,
+       "該当する情報は見つかりませんでした。"},
+      {"site unreachable", 0, End(HarvestResult::kSiteUnreachable, true), 3,
+       "サイトへのアクセスができませんでした。"},
+      {"file failure", 0, fileFailed, 4, "ファイルに書き込めませんでした: /out.csv (No space)"},
+      {"unexpected error", 0, broke, 6, "予期しないエラーで取得を中止しました: fetcher broke"},
+      {"stopped, whatever else", SIGTERM, fileFailed, 130, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunVerdict verdict = JudgeRun(c.signal, c.end);
+    EXPECT_EQ(verdict.exitStatus, c.status);
+    EXPECT_EQ(verdict.message, c.message);
+  }
+}
+
+TEST(FailedPagesText, CountsThePagesAndNamesEachWithItsOutcome) {
+  EXPECT_EQ(FailedPagesText(End(HarvestResult::kRowsWritten)), "");
+  RunEnd end = End(HarvestResult::kRowsWritten, true);
+  end.failedPages.push_back({"https://x.test/b/", PageOutcome::kNoResponse, 0});
+  EXPECT_EQ(FailedPagesText(end),
+            "取得できなかったページが 2 件あります:\n"
+            "  https://x.test/a/ (not found, 404)\n"
+            "  https://x.test/b/ (no response)\n");
+}
+
+}  // namespace
+}  // namespace quelmo
