@@ -115,11 +115,7 @@ void TFrmMain::CloseOnSignal() {
   if (ending_) return;
   endingOnSignal_ = true;
   if (RunActive()) {
-    // As a confirmed close during a run: the program ends at the worker's end notice.
-    if (RunResult != 6) {
-      RunResult = 6;
-      FWorker->Terminate();
-    }
+    ConfirmClose();  // the program ends at the worker's end notice
   } else {
     EndProgram();
   }
@@ -130,29 +126,36 @@ void TFrmMain::CloseOnSignal() {
 
 void TFrmMain::EndProgram() {
   if (ending_) return;
-  ending_ = true;
   btnCancel->setEnabled(false);
+  SaveSettingsOnEnd();
+  emit applicationEndRequested();
+}
+
+void TFrmMain::SaveSettingsOnEnd() {
+  ending_ = true;
   // Before the settings were loaded they cannot have changed: the file stays as it is.
   if (settingsLoaded_) SaveSettings();
-  emit applicationEndRequested();
+}
+
+// A close during a run, once: relayed to the cancel button, which stops the worker.
+void TFrmMain::ConfirmClose() {
+  if (RunResult == 6) return;
+  RunResult = 5;
+  btnCancelClick();
 }
 bool TFrmMain::FormCloseQuery() {
   // The program is ending and has saved the settings: the application closing its windows on
   // the way out must not save them again.
   if (ending_) return true;
   if (!btnCancel->isEnabled()) {
-    ending_ = true;
     // The window closes even when the settings could not be written: the user was told.
-    SaveSettings();
+    SaveSettingsOnEnd();
     return true;
   }
   const MessageAnswer answer =
       Ask({QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
            MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
-  if (answer == MessageAnswer::Yes && RunResult != 6) {
-    RunResult = 5;
-    btnCancelClick();
-  }
+  if (answer == MessageAnswer::Yes) ConfirmClose();
   // The program ends at the run's end notice (or has just been told to end).
   return false;
 }

@@ -72,7 +72,9 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
   void LoadSettings();
   void SaveSettings();  // tells the user when the file cannot be written
   bool FormCloseQuery();
-  void EndProgram();  // saves the settings and asks the program to end; once
+  void EndProgram();         // saves the settings and asks the program to end; once
+  void SaveSettingsOnEnd();  // once, as the program ends
+  void ConfirmClose();       // the close question answered yes, or a stop signal during a run
 
   void React(const std::function<void()>& reaction);
   MessageAnswer Ask(const MessageRequest& request);
@@ -106,7 +108,6 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
   void RestoreCursor();
   void JoinRetiredWorker();
   void ShowError(const QString& text);
-  void ShowWriteFailure(const std::string& path, const std::string& reason);
 
   std::unique_ptr<TMyThread> FWorker;  // the worker of the current run, until its end notice
   bool FTaskbarReady = false;

@@ -56,14 +56,16 @@ std::optional<QString> EndFailureText(const RunEnd& end) {
   return std::nullopt;
 }
 
+// A file that a run wrote in this encoding and that holds at least one row can be gone on with.
+bool HoldsRows(const std::string& path, CsvEncoding encoding) {
+  const ResumeRead read = ReadResumePoint(path, encoding);
+  return read.point && !read.point->detailUrls.empty();
+}
+
 }  // namespace
 
 void TFrmMain::ShowError(const QString& text) {
   Ask({text, kErrorCaption, MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
-}
-
-void TFrmMain::ShowWriteFailure(const std::string& path, const std::string& reason) {
-  ShowError(WriteFailureText(path, reason));
 }
 
 std::optional<std::string> TFrmMain::SiteBase() {
@@ -87,17 +89,11 @@ std::optional<std::string> TFrmMain::PreparePageFile() {
   std::optional<PrivateTempDir> folder =
       PrivateTempDir::Create(places.pageFolder, "quelmo-", &reason);
   if (!folder) {
-    ShowWriteFailure(places.pageFolder, reason);
+    ShowError(WriteFailureText(places.pageFolder, reason));
     return std::nullopt;
   }
   runFolder_.emplace(std::move(*folder));
   return runFolder_->path() + "/" + kPageFileName;
-}
-
-// A file that a run wrote in this encoding and that holds at least one row can be gone on with.
-bool HoldsRows(const std::string& path, CsvEncoding encoding) {
-  const ResumeRead read = ReadResumePoint(path, encoding);
-  return read.point && !read.point->detailUrls.empty();
 }
 
 RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::string& pageFile,
