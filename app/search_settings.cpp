@@ -26,10 +26,7 @@ std::optional<SettingsWriteFailure> MakeSettingsFolder(const std::filesystem::pa
 }
 
 std::optional<SettingsWriteFailure> SeedFromDefault(const FilePlaces& places) {
-  if (places.defaultSettingsPath.empty() || FileExists(places.settingsPath) ||
-      !FileExists(places.defaultSettingsPath)) {
-    return std::nullopt;
-  }
+  if (SettingsReadPath(places) != places.defaultSettingsPath) return std::nullopt;
   std::ifstream in(places.defaultSettingsPath, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::string reason;

@@ -86,14 +86,7 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-bool IsKnownOption(int id) {
-  for (const option& o : kLongOptions) {
-    if (o.name != nullptr && o.val == id) return true;
-  }
-  return false;
-}
-
-// "--name" of an option, for messages.
+// "--name" of an option, for messages; empty for an id that is none of ours.
 std::string OptionName(int id) {
   for (const option& o : kLongOptions) {
     if (o.name != nullptr && o.val == id) return std::string("--") + o.name;
@@ -142,7 +135,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (id == '?') {
       // glibc names a known option given a value it does not take by its id, an unknown long
       // one by 0 and an unknown short one by its letter.
-      if (IsKnownOption(optopt))
+      if (!OptionName(optopt).empty())
         return UsageError(OptionName(optopt) + " には値を指定できません。");
       const std::string unknown = optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
                                               : WithoutValue(argv[optind - 1]);
@@ -238,7 +231,7 @@ const std::string& UsageText() {
       "QUELMO の店舗情報を集め、Shift-JIS（または UTF-8）の CSV ファイルに書き出します。\n"
       "\n"
       "  --out FILE     書き出す CSV "
-      "ファイル（指定したパスに作成し、既存の内容は消えます）\n"
+      "ファイル（指定したパスに作成し、既存の内容は消えます。--resume では続きを書き足します）\n"
       "  --category N   分類: 1 = 接骨・鍼灸院、2 = "
       "マッサージ・エステサロン（繰り返し指定可）\n"
       "  --pref CODES   都道府県コード 1〜47 のカンマ区切り（例: "

@@ -28,7 +28,7 @@ std::string CsvFieldValue(std::string_view value, CsvEncoding encoding) {
 }
 
 std::string FormatCsvRecord(const ShopRecord& r, CsvEncoding encoding) {
-  const std::array<const std::string*, 16> fields{
+  const std::array<const std::string*, kCsvColumns> fields{
       &r.Name,        &r.NameKana,         &r.PostalCode,   &r.Address,
       &r.Access,      &r.ReservationPhone, &r.InquiryPhone, &r.BusinessHours,
       &r.Category,    &r.Features,         &r.CreditCard,   &r.Parking,

@@ -1,6 +1,7 @@
 // The output CSV: fixed Shift-JIS header, sixteen quoted fields a row.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@ namespace quelmo {
 // The output file's encoding: code page 932 as the window has always written it, or UTF-8 with
 // a byte-order mark, which keeps every character of the page and which Excel recognises.
 enum class CsvEncoding { kCp932, kUtf8 };
+
+// The columns of every row, the header's included.
+inline constexpr size_t kCsvColumns = 16;
 
 // One shop in CSV column order; code page 932 text (UTF-8 for a UTF-8 file), character
 // references still encoded.

@@ -9,7 +9,6 @@
 namespace quelmo {
 namespace {
 
-constexpr size_t kColumns = 16;
 constexpr std::string_view kLineEnd = "\r\n";
 
 // The values of a row written by FormatCsvRecord: every field quoted, quotes inside doubled.
@@ -67,7 +66,7 @@ ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
   for (size_t end; (end = bytes.find(kLineEnd, start)) != std::string::npos;
        start = end + kLineEnd.size()) {
     const auto fields = SplitRow(std::string_view(bytes).substr(start, end - start));
-    if (!fields || fields->size() != kColumns) {
+    if (!fields || fields->size() != kCsvColumns) {
       return Problem("出力ファイルの " + std::to_string(point.detailUrls.size() + 2) +
                      " 行目がこのツールの行の形ではないため、続きから取得できません: " + path);
     }

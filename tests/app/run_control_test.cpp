@@ -33,9 +33,6 @@ MessageRequest Error(const QString& text) {
 const MessageRequest kCancelQuestion{QStringLiteral("取得処理を中断します。\nよろしいですか？"),
                                      QStringLiteral("中断確認"), MessageButtons::YesNo,
                                      MessageIcon::Question, MessageAnswer::Yes};
-const MessageRequest kCloseQuestion{QStringLiteral("取得処理の実行中ですが終了しますか？"),
-                                    QStringLiteral("終了確認"), MessageButtons::YesNo,
-                                    MessageIcon::Question, MessageAnswer::Yes};
 const MessageRequest kCompletion{
     QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"),
     QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No};
@@ -49,14 +46,6 @@ const char* const kConditionControls[] = {"chkCtgrAll", "chkSelCtgr1", "chkSelCt
 const MessageRequest kResumeQuestion{QStringLiteral("前回の続きから取得しますか？"),
                                      QStringLiteral("再開確認"), MessageButtons::YesNo,
                                      MessageIcon::Question, MessageAnswer::No};
-
-int LineCount(const std::string& text) {
-  int lines = 0;
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
-    ++lines;
-  }
-  return lines;
-}
 
 }  // namespace
 

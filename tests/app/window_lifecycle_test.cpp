@@ -24,9 +24,6 @@ namespace {
 
 using Messages = std::vector<MessageRequest>;
 
-const MessageRequest kCloseQuestion{QStringLiteral("取得処理の実行中ですが終了しますか？"),
-                                    QStringLiteral("終了確認"), MessageButtons::YesNo,
-                                    MessageIcon::Question, MessageAnswer::Yes};
 const MessageRequest kClearQuestion{
     QStringLiteral("設定した条件を初期化します。\nよろしいですか？"), QStringLiteral("変更確認"),
     MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes};
@@ -34,14 +31,6 @@ const MessageRequest kClearQuestion{
 MessageRequest Fault(const QString& text) {
   return {text, QString::fromUtf8(kApplicationTitle), MessageButtons::Ok, MessageIcon::Critical,
           MessageAnswer::Ok};
-}
-
-int LineCount(const std::string& text) {
-  int lines = 0;
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
-    ++lines;
-  }
-  return lines;
 }
 
 // New threads get a stack no system can give while this lives, so none can start.

@@ -38,6 +38,20 @@ class RecordingTaskbar : public TaskbarButton {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> values;
 };
 
+// The question of a close during a run.
+inline const MessageRequest kCloseQuestion{QStringLiteral("取得処理の実行中ですが終了しますか？"),
+                                           QStringLiteral("終了確認"), MessageButtons::YesNo,
+                                           MessageIcon::Question, MessageAnswer::Yes};
+
+// The lines of a CSV file's text: its CR LF pairs.
+inline int LineCount(const std::string& text) {
+  int lines = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
+
 // Addresses of the default site, and pages of a listing that links two shops.
 inline constexpr char kSite[] = "https://www.quelmo.jp";
 std::string ListingUrl(int category, int prefectureCode);
@@ -69,7 +83,7 @@ class WindowRig {
 
   std::string appDir() const { return dir_.path().toStdString() + "/"; }
   QString path(const QString& name) const { return dir_.filePath(name); }
-  std::string settingsPath() const { return appDir() + "qlm.ini"; }
+  std::string settingsPath() const { return places.settingsPath; }
   void writeSettings(const std::string& text);
   std::string readFile(const QString& path) const;
 

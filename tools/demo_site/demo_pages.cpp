@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "common/json_string.h"
 #include "harvest/catalog.h"
 #include "tools/demo_site/demo_paging.h"
 #include "tools/demo_site/demo_shops.h"
@@ -50,15 +51,6 @@ std::string EscapeHtml(std::string_view text) {
       default:
         out += c;
     }
-  }
-  return out;
-}
-
-std::string EscapeJson(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
   }
   return out;
 }
@@ -161,7 +153,7 @@ DemoPage ShopPage(const DemoShop& shop) {
       {"schemaType", shop.category == 1 ? "MedicalClinic" : "HealthAndBeautyBusiness"},
       {"prefecture", PrefectureName(shop.prefecture)},
       {"name", EscapeHtml(shop.name)},
-      {"jsonName", EscapeJson(shop.name)},
+      {"jsonName", JsonString(shop.name)},
       {"kana", EscapeHtml(shop.kana)},
       {"postalCode", shop.postalCode},
       {"address", EscapeHtml(shop.address)},

@@ -94,10 +94,10 @@ const std::string_view kNotFoundPageTemplate = R"({{header}}<main id="app" class
 {{footer}})";
 
 const std::string_view kShopDataWithGeoTemplate =
-    R"(<script type="application/ld+json">{"@context":"https://schema.org","@type":"{{schemaType}}","name":"{{jsonName}}","telephone":"{{inquiryPhone}}","geo":{"@type":"GeoCoordinates","latitude":{{latitude}},"longitude":{{longitude}}},"url":"{{path}}"}</script>)";
+    R"(<script type="application/ld+json">{"@context":"https://schema.org","@type":"{{schemaType}}","name":{{jsonName}},"telephone":"{{inquiryPhone}}","geo":{"@type":"GeoCoordinates","latitude":{{latitude}},"longitude":{{longitude}}},"url":"{{path}}"}</script>)";
 
 const std::string_view kShopDataTemplate =
-    R"(<script type="application/ld+json">{"@context":"https://schema.org","@type":"{{schemaType}}","name":"{{jsonName}}","telephone":"{{inquiryPhone}}","url":"{{path}}"}</script>)";
+    R"(<script type="application/ld+json">{"@context":"https://schema.org","@type":"{{schemaType}}","name":{{jsonName}},"telephone":"{{inquiryPhone}}","url":"{{path}}"}</script>)";
 
 const std::string_view kCompleteShopTemplate = R"({{header}}<main id="app" class="shop_detail">
   <ol class="breadcrumb">
