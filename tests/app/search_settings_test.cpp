@@ -9,24 +9,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelmo {
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Write(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(SearchSettingsTest, LoadReadsTheTicksAndIgnoresWhatIsNotOne) {
   test::TempDir dir;
   EXPECT_EQ(LoadSearchSettings(dir.File("qlm.ini"), 5), std::nullopt);
-  Write(dir.File("qlm.ini"), "[config]\nCategory1=0x1\nCategory2=abc\nArea=1x01111\n");
+  test::WriteFileBytes(dir.File("qlm.ini"),
+                       "[config]\nCategory1=0x1\nCategory2=abc\nArea=1x01111\n");
   const std::optional<SearchSettings> loaded = LoadSearchSettings(dir.File("qlm.ini"), 5);
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(loaded->category1);
@@ -37,9 +30,9 @@ TEST(SearchSettingsTest, LoadReadsTheTicksAndIgnoresWhatIsNotOne) {
 TEST(SearchSettingsTest, SaveWritesTheThreeKeysAndKeepsTheRest) {
   test::TempDir dir;
   const FilePlaces places = DecideFilePlaces({.exeDir = dir.path() + "/", .exeDirWritable = true});
-  Write(places.settingsPath, "; notes\r\n[Config]\r\nArea=1\r\nExtra=kept\r\n");
+  test::WriteFileBytes(places.settingsPath, "; notes\r\n[Config]\r\nArea=1\r\nExtra=kept\r\n");
   EXPECT_EQ(SaveSearchSettings({true, false, {false, true, true}}, places), std::nullopt);
-  EXPECT_EQ(Read(places.settingsPath),
+  EXPECT_EQ(test::ReadFileBytes(places.settingsPath),
             "; notes\r\n[Config]\r\nArea=011\r\nExtra=kept\r\nCategory1=1\r\nCategory2=0\r\n");
 }
 
@@ -57,12 +50,12 @@ TEST(SearchSettingsTest, FirstPerUserSaveStartsFromTheDefault) {
   const FilePlaces places = DecideFilePlaces({.exeDir = dir.path() + "/",
                                               .exeDirWritable = false,
                                               .configHome = dir.File("config") + "/"});
-  Write(places.defaultSettingsPath, "[Site]\r\nBaseUrl=http://127.0.0.1:1\r\n");
+  test::WriteFileBytes(places.defaultSettingsPath, "[Site]\r\nBaseUrl=http://127.0.0.1:1\r\n");
   EXPECT_EQ(SettingsReadPath(places), places.defaultSettingsPath);
 
   EXPECT_EQ(SaveSearchSettings({false, true, {true}}, places), std::nullopt);
   EXPECT_EQ(SettingsReadPath(places), places.settingsPath);
-  EXPECT_EQ(Read(places.settingsPath),
+  EXPECT_EQ(test::ReadFileBytes(places.settingsPath),
             "[Site]\r\nBaseUrl=http://127.0.0.1:1\r\n[Config]\r\nCategory1=0\r\nCategory2=1\r\n"
             "Area=1\r\n");
   struct stat folder {};

@@ -56,7 +56,7 @@ class DemoWindow {
   bool exposed() const { return exposed_; }
   TFrmMain& window() { return *window_; }
   QString csvPath() const { return dir_.filePath(QStringLiteral("out.csv")); }
-  std::string csv() const { return ReadFile(csvPath().toStdString()); }
+  std::string csv() const { return ReadFileBytes(csvPath().toStdString()); }
   QPushButton* button(const char* name) {
     return window_->findChild<QPushButton*>(QString::fromLatin1(name));
   }

@@ -63,10 +63,10 @@ TEST_F(HarvestCliTest, SmallRunWritesTheWindowsFileInCategoryAndPrefectureOrder)
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  const std::string expected =
-      ReplaceAll(ReadFile(QUELMO_TEST_DATA "/cli_small_run.csv"), "{SITE}", site_.baseAddress());
+  const std::string expected = ReplaceAll(ReadFileBytes(QUELMO_TEST_DATA "/cli_small_run.csv"),
+                                          "{SITE}", site_.baseAddress());
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(ReadFile(outPath()), expected);
+  EXPECT_EQ(ReadFileBytes(outPath()), expected);
   // Not a terminal: one line per listing, with the listing's last status.
   EXPECT_EQ(result.err,
             "[1/4] 接骨・鍼灸院 - 岩手県 : 0/0件 取得中...\n"
@@ -86,7 +86,7 @@ TEST_F(HarvestCliTest, ListingWithoutShopsExitsOneAndLeavesTheHeaderAlone) {
   EXPECT_EQ(result.err,
             "[1/1] 接骨・鍼灸院 - 岩手県 : 0/0件 取得中...\n"
             "該当する情報は見つかりませんでした。\n");
-  EXPECT_EQ(ReadFile(outPath()), kCsvHeader);
+  EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
@@ -98,7 +98,7 @@ TEST_F(HarvestCliTest, SiteThatRefusesConnectionsExitsThreeAsUnreachable) {
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 3) << result.err;
   EXPECT_TRUE(result.err.ends_with("\nサイトへのアクセスができませんでした。\n")) << result.err;
-  EXPECT_EQ(ReadFile(outPath()), kCsvHeader);
+  EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
@@ -131,8 +131,9 @@ TEST_F(HarvestCliTest, ProgressReaderGoneStillFinishesTheRun) {
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.termSignal, 0);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(ReadFile(outPath()), ReplaceAll(ReadFile(QUELMO_TEST_DATA "/cli_small_run.csv"),
-                                            "{SITE}", site_.baseAddress()));
+  EXPECT_EQ(ReadFileBytes(outPath()),
+            ReplaceAll(ReadFileBytes(QUELMO_TEST_DATA "/cli_small_run.csv"), "{SITE}",
+                       site_.baseAddress()));
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
@@ -225,7 +226,7 @@ TEST_F(HarvestCliTest, StopSignalCutsAPauseShort) {
 
   ASSERT_TRUE(result.finished) << "still in its pause long after the signal";
   EXPECT_EQ(result.exitStatus, 130) << result.err;
-  EXPECT_EQ(ReadFile(outPath()), kCsvHeader);
+  EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_EQ(site_.requestCount(), 1);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -257,14 +258,14 @@ TEST_F(HarvestCliTest, PagesThatFailAreListedReportedAndExitFive) {
             std::string::npos)
       << result.err;
   // Every shop has its row; those whose page failed have only their address.
-  const std::string file = ReadFile(outPath());
+  const std::string file = ReadFileBytes(outPath());
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 4);
   const std::string emptyPage = Utf8ToCp932(
       "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\",\"");
   EXPECT_NE(file.find("\r\n" + emptyPage + shops + "10301/\"\r\n"), std::string::npos) << file;
 
   const std::string base = site.BaseUrl();
-  std::istringstream lines(ReadFile(report));
+  std::istringstream lines(ReadFileBytes(report));
   std::vector<std::string> records;
   for (std::string line; std::getline(lines, line);) {
     // Timings vary: keep everything else.
@@ -272,9 +273,9 @@ TEST_F(HarvestCliTest, PagesThatFailAreListedReportedAndExitFive) {
     records.push_back(line.substr(0, ms) + line.substr(line.find(',', ms + 1)));
   }
   const std::string listingBytes =
-      std::to_string(ReadFile(QUELMO_TEST_DATA "/listing_count_thousands.html").size());
+      std::to_string(ReadFileBytes(QUELMO_TEST_DATA "/listing_count_thousands.html").size());
   const std::string detailBytes =
-      std::to_string(ReadFile(QUELMO_TEST_DATA "/detail_full_page.html").size());
+      std::to_string(ReadFileBytes(QUELMO_TEST_DATA "/detail_full_page.html").size());
   EXPECT_EQ(records,
             (std::vector<std::string>{
                 R"({"address":")" + base +
@@ -308,7 +309,7 @@ TEST_F(HarvestCliTest, StopSignalDuringAStalledPageEndsTheRunAtOnce) {
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 130) << result.err;
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, 20s);  // the stall limit is 60 s
-  EXPECT_EQ(ReadFile(outPath()), kCsvHeader);
+  EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
@@ -326,7 +327,7 @@ TEST_P(HarvestCliStopTest, StopSignalEndsTheRunAt130KeepingTheRowsWritten) {
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 130) << result.err;
-  const std::string file = ReadFile(outPath());
+  const std::string file = ReadFileBytes(outPath());
   ASSERT_TRUE(file.starts_with(kCsvHeader));
   const std::string rows = file.substr(kCsvHeader.size());
   const std::string shops = site_.baseAddress() + "/sekkotsu-seitai/shop/";

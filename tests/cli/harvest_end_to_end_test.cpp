@@ -86,9 +86,9 @@ TEST_F(HarvestEndToEndTest, CleanRunWritesEveryShopAsTheSiteMadeItAndTwoRunsGive
   EXPECT_EQ(second.exitStatus, 0) << second.err;
   const std::string expected = DemoRunFile({1, 2}, {1, 2}, kShopsPerListing, site.baseAddress());
   EXPECT_EQ(CsvLines(expected).size(), 2'001u);
-  const std::string firstFile = ReadFile(dir_.File("first.csv"));
+  const std::string firstFile = ReadFileBytes(dir_.File("first.csv"));
   EXPECT_EQ(FirstDifference(firstFile, expected), "");
-  EXPECT_TRUE(firstFile == ReadFile(dir_.File("second.csv")));
+  EXPECT_TRUE(firstFile == ReadFileBytes(dir_.File("second.csv")));
   EXPECT_EQ(site.requestCount(), 2 * 2'004);  // four listings and 2,000 shops, twice
 }
 
@@ -172,7 +172,7 @@ TEST_F(HarvestEndToEndTest, RunUnderFaultsKeepsEveryWholePageAndReportsEveryOthe
     }
   }
   EXPECT_GT(failed.size(), 20u);
-  EXPECT_EQ(FirstDifference(ReadFile(dir_.File("out.csv")), expected), "");
+  EXPECT_EQ(FirstDifference(ReadFileBytes(dir_.File("out.csv")), expected), "");
 
   std::map<std::string, std::string> reported;
   for (const std::string& line : ReadLines(dir_.File("report.jsonl"))) {

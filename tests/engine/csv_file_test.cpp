@@ -18,9 +18,9 @@ TEST(CsvWriter, LinesEndInCrLfAndAreOnDiskBeforeClose) {
   CsvWriter writer;
   ASSERT_TRUE(writer.Open(path));
   ASSERT_TRUE(writer.WriteLine("\"a\""));
-  EXPECT_EQ(ReadBytes(path), "\"a\"\r\n");
+  EXPECT_EQ(ReadFileBytes(path), "\"a\"\r\n");
   ASSERT_TRUE(writer.WriteLine(""));
-  EXPECT_EQ(ReadBytes(path), "\"a\"\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes(path), "\"a\"\r\n\r\n");
   EXPECT_TRUE(writer.Close());
   EXPECT_FALSE(writer.IsOpen());
 }
@@ -35,7 +35,7 @@ TEST(CsvWriter, OpenEmptiesAnExistingFile) {
   }
   CsvWriter second;
   ASSERT_TRUE(second.Open(path));
-  EXPECT_EQ(ReadBytes(path), "");
+  EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 TEST(CsvWriter, Failures_CarryTheSystemsReason) {
@@ -66,7 +66,7 @@ TEST(CsvWriter, OpenToAppendCutsATornLineAndKeepsWhatCameBefore) {
   CsvWriter writer;
   ASSERT_TRUE(writer.OpenToAppend(path, std::string("header\r\nrow 1\r\n").size()));
   ASSERT_TRUE(writer.WriteLine("row 2"));
-  EXPECT_EQ(ReadBytes(path), "header\r\nrow 1\r\nrow 2\r\n");
+  EXPECT_EQ(ReadFileBytes(path), "header\r\nrow 1\r\nrow 2\r\n");
 
   CsvWriter missing;
   EXPECT_FALSE(missing.OpenToAppend(dir.File("none.csv"), 0));

@@ -10,6 +10,7 @@
 #include "common/page_lines.h"
 #include "harvest/csv_format.h"
 #include "platform/codepage.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelmo::test {
@@ -18,12 +19,7 @@ inline std::string FixturePath(const std::string& name) {
   return std::string(QUELMO_TEST_DATA) + "/" + name;
 }
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string Fixture(const std::string& name) { return ReadBytes(FixturePath(name)); }
+inline std::string Fixture(const std::string& name) { return ReadFileBytes(FixturePath(name)); }
 
 inline std::vector<std::string> FixtureLines(const std::string& name) {
   return SplitPageLines(Fixture(name));

@@ -9,10 +9,6 @@
 namespace quelmo::test {
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string Row(const std::string& name, const std::string& url) {
   ShopRecord record;
   record.Name = name;
@@ -25,7 +21,7 @@ TEST(ReadResumePoint, GivesTheVisitedAddressesAndCutsATornLine) {
   const std::string path = dir.File("out.csv");
   const std::string whole = CsvHeaderLine() + "\r\n" + Row(Utf8ToCp932("店, \"本店\""), "/a") +
                             Row("", "https://www.quelmo.jp/shop/2/") + Row("", "/a");
-  WriteBytes(path, whole + "\"torn row");
+  WriteFileBytes(path, whole + "\"torn row");
 
   const ResumeRead read = ReadResumePoint(path, CsvEncoding::kCp932);
   ASSERT_TRUE(read.point.has_value()) << read.problem;
@@ -34,14 +30,14 @@ TEST(ReadResumePoint, GivesTheVisitedAddressesAndCutsATornLine) {
   EXPECT_EQ(read.point->wholeLinesSize, whole.size());
 
   // A kill between a row and its line end tears the row as well.
-  WriteBytes(path, whole + Row("", "/b").substr(0, 20) + "\r");
+  WriteFileBytes(path, whole + Row("", "/b").substr(0, 20) + "\r");
   EXPECT_EQ(ReadResumePoint(path, CsvEncoding::kCp932).point->wholeLinesSize, whole.size());
 }
 
 TEST(ReadResumePoint, AHeaderAloneIsAStartWithNothingVisited) {
   TempDir dir;
   const std::string path = dir.File("out.csv");
-  WriteBytes(path, CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n");
+  WriteFileBytes(path, CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n");
   const ResumeRead read = ReadResumePoint(path, CsvEncoding::kUtf8);
   ASSERT_TRUE(read.point.has_value()) << read.problem;
   EXPECT_TRUE(read.point->detailUrls.empty());
@@ -66,7 +62,7 @@ TEST(ReadResumePoint, RefusesAFileThatIsNotOursOrNotInTheChosenEncoding) {
       {CsvHeaderLine() + "\r\n" + "\"a\"x\r\n", CsvEncoding::kCp932, "2 行目"},
   };
   for (const Case& c : cases) {
-    WriteBytes(path, c.bytes);
+    WriteFileBytes(path, c.bytes);
     const ResumeRead read = ReadResumePoint(path, c.encoding);
     EXPECT_FALSE(read.point.has_value()) << c.problemHolds;
     EXPECT_NE(read.problem.find(c.problemHolds), std::string::npos) << read.problem;

@@ -79,7 +79,7 @@ TEST_F(RunPlan, VisitsEveryCategoryThenEveryPrefecture_InCodeOrder) {
                                         "finished"};
   EXPECT_EQ(host.events, events);
   EXPECT_EQ(pause.waits.size(), 4u);
-  EXPECT_EQ(ReadBytes(output), kHeader);
+  EXPECT_EQ(ReadFileBytes(output), kHeader);
   EXPECT_EQ(host.end.result, HarvestResult::kNothingFound);
   EXPECT_FALSE(FileExists(temp));
 }
@@ -122,7 +122,7 @@ TEST_F(RunPlan, SmallRun_WritesHeaderAndOneRowPerShop) {
       "\"https://site.test/sekkotsu-seitai/shop/10301/\"\r\n"
       "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"完全個室 女性スタッフ在籍\",\"―\",\"―\","
       "\"\",\"\",\"\",\"https://site.test/sekkotsu-seitai/shop/10455/\"\r\n");
-  EXPECT_EQ(ReadBytes(output), kHeader + rows);
+  EXPECT_EQ(ReadFileBytes(output), kHeader + rows);
 
   const std::vector<std::string> events{"init 1",
                                         "step",
@@ -200,7 +200,7 @@ TEST_F(RunPlan, ShopLinks_OnlyPathsOnThisSiteAreFollowed_PercentEncoded) {
   };
   EXPECT_EQ(site.Visits(), visits);
   EXPECT_EQ(Statuses().back(), "接骨・鍼灸院 - 北海道 : 5/9件 取得中...");  // every link counts
-  const std::string file = ReadBytes(output);
+  const std::string file = ReadFileBytes(output);
   EXPECT_NE(file.find("\"https://site.test/sekkotsu-seitai/shop/%E5%BA%97%E8%88%97%203/\"\r\n"),
             std::string::npos)
       << file;
@@ -234,7 +234,7 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
 
   // The shop being visited when the stop came has no row: its page was not read whole. The
   // row before it stays.
-  const std::string content = ReadBytes(output);
+  const std::string content = ReadFileBytes(output);
   EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2);
   EXPECT_NE(content.find("/shop/10234/"), std::string::npos);
   EXPECT_EQ(content.find("/shop/10301/"), std::string::npos);
@@ -244,7 +244,7 @@ TEST_F(RunPlan, NoPageAnswered_EndsWithOutcome9) {
   Run({1}, {1, 2});
   EXPECT_EQ(site.Visits().size(), 2u);
   EXPECT_EQ(host.end.result, HarvestResult::kSiteUnreachable);
-  EXPECT_EQ(ReadBytes(output), kHeader);
+  EXPECT_EQ(ReadFileBytes(output), kHeader);
   EXPECT_EQ(host.notices, 1);
 }
 
@@ -304,7 +304,7 @@ TEST_F(RunPlan, PageFileThatCannotBeWritten_StopsTheRunNamingIt) {
     EXPECT_EQ(failure->reason, std::strerror(c.error));
     EXPECT_EQ(caseHost.end.result, HarvestResult::kNothingFound);
     EXPECT_EQ(caseHost.notices, 1);
-    EXPECT_EQ(ReadBytes(output), kHeader);
+    EXPECT_EQ(ReadFileBytes(output), kHeader);
   }
 }
 
@@ -347,7 +347,7 @@ TEST_F(RunPlan, UnexpectedFailure_StillEndsTheRunWithItsReason) {
   EXPECT_EQ(host.notices, 1);
   EXPECT_FALSE(host.end.fileFailure.has_value());  // not a file's fault
   EXPECT_EQ(host.end.unexpectedError, "fetcher broke");
-  EXPECT_EQ(ReadBytes(output), kHeader);
+  EXPECT_EQ(ReadFileBytes(output), kHeader);
   EXPECT_FALSE(IsOpenInProcess(output));
 }
 

@@ -134,7 +134,7 @@ TEST_F(WorkerThread, HostClosingDuringARun_DestroysTheWorkerWithoutWaitingForIt)
   worker.reset();
 
   EXPECT_FALSE(FileExists(temp));
-  const std::string content = ReadBytes(output);
+  const std::string content = ReadFileBytes(output);
   EXPECT_EQ(content.substr(0, kHeader.size()), kHeader);  // closed with the rows written
 }
 
@@ -167,7 +167,7 @@ TEST_F(WorkerThread, CancelDuringThePause_WakesItAndTheShopGetsNoRow) {
   worker.WaitFor();
 
   // The visit was cut short: no row, not even a partial one.
-  EXPECT_EQ(ReadBytes(output), kHeader);
+  EXPECT_EQ(ReadFileBytes(output), kHeader);
   EXPECT_EQ(directHost.notices, 1);
   EXPECT_TRUE(directHost.end.stopped);
 }

@@ -2,17 +2,12 @@
 #pragma once
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace quelmo::test {
+#include "tests/support/file_bytes.h"
 
-// The bytes of the file at path; empty when it cannot be read.
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace quelmo::test {
 
 // The lines of a text file, without their LF.
 inline std::vector<std::string> ReadLines(const std::string& path) {
