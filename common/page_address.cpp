@@ -57,16 +57,47 @@ bool IsWebScheme(const std::optional<std::string>& scheme) {
   return scheme == "http" || scheme == "https";
 }
 
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   }
   return true;
 }
 
+// The host as the site is known by: "www.quelmo.jp" and "quelmo.jp" are one site.
+std::string SiteHost(std::string_view host) {
+  std::string folded;
+  for (const char c : host) folded.push_back(FoldAscii(c));
+  if (folded.starts_with("www.")) folded.erase(0, 4);
+  return folded;
+}
+
 }  // namespace
+
+std::optional<std::string> RedirectOnSite(std::string_view fromAddress, std::string_view location) {
+  const UrlHandle from = ParsePageAddress(fromAddress);
+  if (!from) return std::nullopt;
+  const UrlHandle to(curl_url_dup(from.get()));
+  if (!to || curl_url_set(to.get(), CURLUPART_URL, EscapeOutsidePrintableAscii(location).c_str(),
+                          0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> fromScheme = Part(from.get(), CURLUPART_SCHEME);
+  const std::optional<std::string> toScheme = Part(to.get(), CURLUPART_SCHEME);
+  const std::optional<std::string> fromHost = Part(from.get(), CURLUPART_HOST);
+  const std::optional<std::string> toHost = Part(to.get(), CURLUPART_HOST);
+  const bool schemeKept = IsWebScheme(toScheme) &&
+                          (toScheme == fromScheme || (fromScheme == "http" && toScheme == "https"));
+  if (!schemeKept || !fromHost || !toHost || SiteHost(*fromHost) != SiteHost(*toHost) ||
+      Part(from.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT) !=
+          Part(to.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)) {
+    return std::nullopt;
+  }
+  return Part(to.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
+}
 
 bool IsLoopbackAddress(std::string_view address) {
   const UrlHandle url = ParsePageAddress(address);

@@ -19,6 +19,12 @@ struct SiteLink {
 // percent-encoded, and the fragment is dropped: it names a place in a page, not a page.
 std::optional<SiteLink> ResolveSiteLink(std::string_view pageAddress, std::string_view href);
 
+// Where a redirect from fromAddress to location leads, when that stays on the site: the same
+// host, with or without a leading "www.", the same port (a scheme's default port counts as
+// that scheme's), and the same scheme or http to https. nullopt when it leaves the site or
+// cannot be parsed.
+std::optional<std::string> RedirectOnSite(std::string_view fromAddress, std::string_view location);
+
 // Whether the address's host is this machine: 127.0.0.0/8, ::1 or localhost. A test site there
 // may be asked faster than the real one.
 bool IsLoopbackAddress(std::string_view address);

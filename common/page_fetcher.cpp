@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <utility>
 
 #include <curl/curl.h>
 
+#include "common/page_address.h"
 #include "platform/files.h"
 
 namespace quelmo {
@@ -49,22 +51,63 @@ std::unique_ptr<curl_slist, SlistCleanup> HeaderList() {
   return list;
 }
 
+// Whether a page keeps coming: when the body bytes of the last window fall short of the
+// minimum. Only the arrivals that make up the last minimum's worth of bytes are kept.
+class BodyProgress {
+ public:
+  BodyProgress(const FetchLimits& limits, Clock::time_point start)
+      : minBytes_(limits.minBodyBytesPerWindow), window_(limits.bodyWindow), start_(start) {}
+
+  void Arrived(std::size_t bytes, Clock::time_point now) {
+    arrivals_.push_back({now, total_});
+    total_ += bytes;
+    while (arrivals_.size() > 1 && arrivals_[1].bytesBefore + minBytes_ <= total_) {
+      arrivals_.pop_front();
+    }
+  }
+
+  // The moment from which the last window holds less than the minimum, unless more arrives.
+  Clock::time_point Deadline() const {
+    // The latest arrival from which on at least the minimum came.
+    const bool enough = !arrivals_.empty() && arrivals_.front().bytesBefore + minBytes_ <= total_;
+    return (enough ? arrivals_.front().when : start_) + window_;
+  }
+
+ private:
+  struct Arrival {
+    Clock::time_point when;
+    std::size_t bytesBefore;
+  };
+  const std::size_t minBytes_;
+  const milliseconds window_;
+  const Clock::time_point start_;
+  std::size_t total_ = 0;
+  std::deque<Arrival> arrivals_;
+};
+
+// Which time bound ended a transfer.
+enum class TimeBound { kNone, kStall, kTooSlow, kTooLong };
+
 // What the callbacks share during one transfer.
 struct PageTransfer {
-  PageTransfer(const std::string& path, const FetchLimits& bounds)
-      : destPath(path), limits(bounds) {}
+  PageTransfer(const std::string& url, const std::string& path, const FetchLimits& bounds)
+      : address(url), destPath(path), limits(bounds), progress(bounds, start) {}
 
+  std::string address;  // of the request under way: the redirects followed so far change it
   const std::string& destPath;
   const FetchLimits& limits;
 
+  const Clock::time_point start = Clock::now();
   std::unique_ptr<std::FILE, FileCloser> file;
   bool gotResponse = false;
   long status = 0;
-  long blockStatus = 0;           // status of the header block being received
-  bool blockHasLocation = false;  // libcurl follows a 3xx that names a new address
+  long blockStatus = 0;       // status of the header block being received
+  std::string blockLocation;  // libcurl follows a 3xx that names a new address
+  bool offSite = false;       // a redirect would have left the site
   std::optional<std::chrono::seconds> retryAfter;
   std::size_t bodyBytes = 0;
-  Clock::time_point lastActivity = Clock::now();
+  Clock::time_point lastActivity = start;
+  BodyProgress progress;
   // Why a callback stopped the transfer (libcurl itself only knows that a callback refused).
   std::string failure;
   bool fileFailed = false;
@@ -75,7 +118,35 @@ struct PageTransfer {
     fileFailed = true;
     failure = std::strerror(errno);
   }
+
+  // The first time bound passed by now, if any.
+  TimeBound Expired(Clock::time_point now) const {
+    if (now - lastActivity >= limits.stallTime) return TimeBound::kStall;
+    if (now >= progress.Deadline()) return TimeBound::kTooSlow;
+    if (now - start >= limits.wholeWithin) return TimeBound::kTooLong;
+    return TimeBound::kNone;
+  }
+
+  Clock::time_point NextDeadline() const {
+    return std::min(
+        {lastActivity + limits.stallTime, progress.Deadline(), start + limits.wholeWithin});
+  }
 };
+
+std::string TimeBoundReason(TimeBound bound, const FetchLimits& limits) {
+  switch (bound) {
+    case TimeBound::kStall:
+      return "no data received for " + std::to_string(limits.stallTime.count()) + " ms";
+    case TimeBound::kTooSlow:
+      return "less than " + std::to_string(limits.minBodyBytesPerWindow) +
+             " bytes of the page in " + std::to_string(limits.bodyWindow.count()) + " ms";
+    case TimeBound::kTooLong:
+      return "page not whole within " + std::to_string(limits.wholeWithin.count()) + " ms";
+    case TimeBound::kNone:
+      break;
+  }
+  return {};
+}
 
 bool StartsWithName(std::string_view line, std::string_view name) {
   if (line.size() < name.size()) return false;
@@ -121,8 +192,18 @@ long StatusOfLine(std::string_view line) {
 // The page file is created only at the end of the final header block, so that a fetch that
 // gets no real answer (refused, silent, redirected to a dead host) leaves no file behind.
 bool EndOfHeaderBlock(PageTransfer& t) {
-  if (t.blockStatus < 200) return true;                             // interim 1xx
-  if (t.blockStatus / 100 == 3 && t.blockHasLocation) return true;  // being followed
+  if (t.blockStatus < 200) return true;  // interim 1xx
+  if (t.blockStatus / 100 == 3 && !t.blockLocation.empty()) {
+    // libcurl follows it next: only while it stays on the site.
+    std::optional<std::string> next = RedirectOnSite(t.address, t.blockLocation);
+    if (!next) {
+      t.offSite = true;
+      t.failure = "redirect off the site to " + t.blockLocation;
+      return false;
+    }
+    t.address = std::move(*next);
+    return true;
+  }
   t.gotResponse = true;
   t.file.reset(std::fopen(t.destPath.c_str(), "wbe"));
   if (!t.file) {
@@ -140,13 +221,13 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     t.blockStatus = t.status = StatusOfLine(line);
-    t.blockHasLocation = false;
+    t.blockLocation.clear();
     t.retryAfter.reset();
   } else if (line == "\r\n" || line == "\n") {
     return EndOfHeaderBlock(t) ? n : 0;
   } else if (StartsWithName(line, "location:")) {
     // libcurl ignores a Location without a value.
-    t.blockHasLocation = !HeaderValue(line, 9).empty();
+    t.blockLocation = HeaderValue(line, 9);
   } else if (StartsWithName(line, "retry-after:")) {
     t.retryAfter = RetryAfterOf(HeaderValue(line, 12));
   }
@@ -158,6 +239,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   auto& t = *static_cast<PageTransfer*>(user);
   const std::size_t n = size * count;
   t.lastActivity = Clock::now();
+  t.progress.Arrived(n, t.lastActivity);
   if (!t.file) {
     t.failure = "body data without a response";
     return 0;
@@ -236,9 +318,9 @@ struct CurlPageFetcher::Session {
     return rc;
   }
 
-  // Runs the transfer until it ends, stalls or stop is raised. Returns libcurl's result, or
-  // nullopt when the transfer was left unfinished.
-  std::optional<CURLcode> Run(PageTransfer& transfer, StopSignal& stop, bool& stalled) {
+  // Runs the transfer until it ends, passes a time bound or stop is raised. Returns libcurl's
+  // result, or nullopt when the transfer was left unfinished.
+  std::optional<CURLcode> Run(PageTransfer& transfer, StopSignal& stop, TimeBound& passed) {
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
     {
       CURLM* const waker = multi;
@@ -247,13 +329,11 @@ struct CurlPageFetcher::Session {
       while (!stop.Raised()) {
         if (curl_multi_perform(multi, &running) != CURLM_OK) return Abandon(CURLE_FAILED_INIT);
         if (running == 0) break;
-        const auto idle = Clock::now() - transfer.lastActivity;
-        if (idle >= transfer.limits.stallTime) {
-          stalled = true;
-          break;
-        }
-        const auto left =
-            std::chrono::duration_cast<milliseconds>(transfer.limits.stallTime - idle);
+        const Clock::time_point now = Clock::now();
+        passed = transfer.Expired(now);
+        if (passed != TimeBound::kNone) break;
+        // Rounded up, so that the bound has passed when the poll ends for want of data.
+        const auto left = std::chrono::ceil<milliseconds>(transfer.NextDeadline() - now);
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(1, left.count())),
                         nullptr);
       }
@@ -307,10 +387,11 @@ FetchOutcome CurlPageFetcher::Fetch(const std::string& url, const std::string& d
     return finish(PageOutcome::kNoResponse);
   }
 
-  PageTransfer transfer(destPath, limits_);
-  bool stalled = false;
+  PageTransfer transfer(url, destPath, limits_);
+  TimeBound passed = TimeBound::kNone;
   std::optional<CURLcode> result = session_->SetUp(transfer, url, limits_);
-  if (*result == CURLE_OK) result = session_->Run(transfer, stop, stalled);
+  if (*result == CURLE_OK) result = session_->Run(transfer, stop, passed);
+  const bool timedOut = passed != TimeBound::kNone;
 
   // A page file that lost its last bytes on closing is worse than a body cut short.
   if (transfer.file && std::fclose(transfer.file.release()) != 0 && !transfer.fileFailed) {
@@ -320,18 +401,20 @@ FetchOutcome CurlPageFetcher::Fetch(const std::string& url, const std::string& d
   outcome.bodyBytes = transfer.bodyBytes;
   outcome.retryAfter = transfer.retryAfter;
   outcome.pageFileFailed = transfer.fileFailed;
+  outcome.timedOut = timedOut;
   if (!transfer.failure.empty()) {
     outcome.reason = transfer.failure;
-  } else if (stalled) {
-    outcome.reason = "no data received for " + std::to_string(limits_.stallTime.count()) + " ms";
+  } else if (timedOut) {
+    outcome.reason = TimeBoundReason(passed, limits_);
   } else if (result && *result != CURLE_OK) {
     const char* text = session_->errorBuffer;
     outcome.reason = text[0] ? text : curl_easy_strerror(*result);
   }
 
-  if (!result && !stalled) return finish(PageOutcome::kStopped);
+  if (!result && !timedOut) return finish(PageOutcome::kStopped);
+  if (transfer.offSite) return finish(PageOutcome::kRefused);
   if (!transfer.gotResponse) return finish(PageOutcome::kNoResponse);
-  if (stalled || *result != CURLE_OK) return finish(PageOutcome::kCutShort);
+  if (timedOut || *result != CURLE_OK) return finish(PageOutcome::kCutShort);
   return finish(OutcomeOfStatus(transfer.status));
 }
 

@@ -20,6 +20,12 @@ void InitNetwork();
 struct FetchLimits {
   std::chrono::milliseconds connectTimeout{30'000};  // libcurl's own default is 300 s
   std::chrono::milliseconds stallTime{60'000};       // a fetch that receives nothing this long ends
+  // A page must keep coming and end: at least minBodyBytesPerWindow of its body in every
+  // bodyWindow, and all of it within wholeWithin. Header lines and interim answers are not
+  // the page, so a server that trickles those is ended too.
+  std::size_t minBodyBytesPerWindow = 1024;
+  std::chrono::milliseconds bodyWindow{30'000};
+  std::chrono::milliseconds wholeWithin{120'000};
   long maxRedirects = 10;
   std::size_t maxBodyBytes = 32u << 20;  // a longer body is cut off at this size
   // A CA bundle that replaces the system's roots, for test servers only; empty = the
@@ -37,6 +43,8 @@ struct FetchOutcome {
   std::size_t bodyBytes = 0;  // body bytes received, zero bytes included
   std::chrono::milliseconds elapsed{0};
   std::optional<std::chrono::seconds> retryAfter;  // from the answer's Retry-After
+  // The fetch was ended by one of the time bounds above: it already cost a long wait.
+  bool timedOut = false;
 
   bool Ok() const { return outcome == PageOutcome::kOk && !pageFileFailed; }
 };
@@ -45,8 +53,10 @@ struct FetchOutcome {
 //
 // Fetch removes destPath, requests url and writes the raw body to destPath, leaving out every
 // zero byte; the file is created only once the final answer starts, so a fetch without an
-// answer leaves none. Raising stop ends a fetch at once, wherever it is, as kStopped. Never
-// throws.
+// answer leaves none. Redirects are followed only while they stay on the site (the same host,
+// with or without "www.", and port; the same scheme or http to https); one that leaves it
+// ends the fetch as kRefused with the redirect's status. Raising stop ends a fetch at once,
+// wherever it is, as kStopped. Never throws.
 class PageFetcher {
  public:
   virtual ~PageFetcher() = default;

@@ -8,9 +8,9 @@ namespace quelmo {
 enum class PageOutcome {
   kOk,           // 2xx, whole body
   kNotFound,     // 404, 410, or any other answer that is neither a success nor listed here
-  kRefused,      // 401, 403 or 429
+  kRefused,      // 401, 403 or 429, or a redirect that would leave the site
   kServerError,  // 5xx
-  kNoResponse,   // no answer at all: no connection, silence, a redirect that was not followed
+  kNoResponse,   // no answer at all: no connection, silence, endless redirects
   kCutShort,     // an answer whose body did not arrive whole
   kStopped,      // the run was stopped during the fetch
 };

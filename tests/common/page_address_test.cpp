@@ -55,6 +55,37 @@ TEST(ResolveSiteLink, KeepsTheLoopbackPortOfATestSite) {
   EXPECT_FALSE(ResolveSiteLink("http://localhost:40123/list/", "http://127.0.0.1:40123/x"));
 }
 
+TEST(RedirectOnSite, StaysOnTheSameHostWithOrWithoutWwwAndNeverLeavesHttps) {
+  const struct {
+    const char* from;
+    const char* location;
+    const char* to;  // nullptr: leaves the site
+  } cases[] = {
+      {"https://www.quelmo.jp/a/", "/b/", "https://www.quelmo.jp/b/"},
+      {"https://www.quelmo.jp/a/", "https://quelmo.jp/b/", "https://quelmo.jp/b/"},
+      {"https://quelmo.jp/a/", "https://WWW.Quelmo.JP:443/b/", "https://WWW.Quelmo.JP/b/"},
+      {"http://www.quelmo.jp/a/", "https://www.quelmo.jp/a/", "https://www.quelmo.jp/a/"},
+      {"http://127.0.0.1:40123/a/", "http://127.0.0.1:40123/b/", "http://127.0.0.1:40123/b/"},
+      {"https://www.quelmo.jp/a/", "http://www.quelmo.jp/a/", nullptr},
+      {"https://www.quelmo.jp/a/", "https://evil.example/", nullptr},
+      {"https://www.quelmo.jp/a/", "https://www.quelmo.jp.evil.example/", nullptr},
+      {"https://www.quelmo.jp/a/", "https://www.www.quelmo.jp/", nullptr},
+      {"https://www.quelmo.jp/a/", "https://www.quelmo.jp:8443/", nullptr},
+      {"https://www.quelmo.jp/a/", "ftp://www.quelmo.jp/", nullptr},
+      {"http://127.0.0.1:40123/a/", "http://127.0.0.1:40124/a/", nullptr},
+      {"http://127.0.0.1:40123/a/", "http://localhost:40123/a/", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.location);
+    const std::optional<std::string> to = RedirectOnSite(c.from, c.location);
+    if (c.to) {
+      EXPECT_EQ(to, c.to);
+    } else {
+      EXPECT_EQ(to, std::nullopt);
+    }
+  }
+}
+
 TEST(ResolveSiteLink, RefusesAPageAddressThatIsNotAWebAddress) {
   EXPECT_FALSE(ResolveSiteLink("", "/shop/1/"));
   EXPECT_FALSE(ResolveSiteLink("file:///etc/passwd", "/shop/1/"));

@@ -226,6 +226,51 @@ TEST(PageFetcherResponse, StalledBodyEndsAtTheStallLimitKeepingTheBytesSoFar) {
   EXPECT_EQ(outcome.reason, "no data received for 200 ms");
 }
 
+// Trickling is caught whatever trickles: only the page's body counts as progress.
+TEST(PageFetcherTimeBounds, PageThatDoesNotKeepComingEndsAsAFailedPage) {
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+  const auto repeated = [](std::string first, std::string piece, size_t count) {
+    std::vector<std::string> pieces{std::move(first)};
+    pieces.insert(pieces.end(), count, piece);
+    return pieces;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;  // sent 20 ms apart
+    std::chrono::milliseconds wholeWithin;
+    PageOutcome outcome;
+    const char* reason;  // the start of it
+  } cases[] = {
+      {"body bytes trickle", repeated(head, "x", 5000), 20s, PageOutcome::kCutShort,
+       "less than 1024 bytes of the page in 300 ms"},
+      {"header lines trickle", repeated("HTTP/1.1 200 OK\r\n", "X-Wait: 1\r\n", 5000), 20s,
+       PageOutcome::kNoResponse, "less than 1024 bytes of the page in 300 ms"},
+      {"endless 102 Processing", repeated("", "HTTP/1.1 102 Processing\r\n\r\n", 5000), 20s,
+       PageOutcome::kNoResponse, "less than 1024 bytes of the page in 300 ms"},
+      {"steady but never whole", repeated(head, std::string(2048, 'x'), 5000), 500ms,
+       PageOutcome::kCutShort, "page not whole within 500 ms"},
+      {"slow but steady is whole",
+       repeated("HTTP/1.1 200 OK\r\nContent-Length: 81920\r\n\r\n", std::string(2048, 'x'), 40),
+       20s, PageOutcome::kOk, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawSocketServer server(c.pieces, 20ms);
+    TempDir dir;
+    FetchLimits limits = TestLimits();  // the stall limit stays far off: something always comes
+    limits.bodyWindow = 300ms;
+    limits.wholeWithin = c.wholeWithin;
+
+    const FetchOutcome outcome = Fetch(server.Url(), dir.File("tmp.dat"), limits);
+
+    EXPECT_EQ(outcome.outcome, c.outcome) << OutcomeName(outcome.outcome) << " " << outcome.reason;
+    EXPECT_TRUE(outcome.reason.starts_with(c.reason)) << outcome.reason;
+    EXPECT_EQ(outcome.timedOut, c.outcome != PageOutcome::kOk);
+    // What arrived stays in the page file of a body cut short; no answer leaves none.
+    EXPECT_EQ(ReadFile(dir.File("tmp.dat")).has_value(), c.outcome != PageOutcome::kNoResponse);
+  }
+}
+
 TEST(PageFetcherResponse, RetryAfterIsReadAsSecondsFromNow) {
   const struct {
     const char* name;
@@ -361,13 +406,49 @@ TEST(PageFetcherRedirect, FollowsToThePageAndWritesOnlyItsBody) {
   EXPECT_EQ(site.Requests(), (std::vector<std::string>{"/old", "/middle", "/new"}));
 }
 
+// A redirect that leaves the site is not followed: the page is refused, with the redirect's
+// status, and the other server never hears of it.
+TEST(PageFetcherRedirect, RefusesRedirectsThatLeaveTheSite) {
+  FixtureHttpServer site;
+  FixtureHttpServer elsewhere;
+  elsewhere.Serve("/page", "<html>elsewhere</html>");
+  const std::string sameLocalPortOtherName =
+      "http://localhost:" + std::to_string(site.port()) + "/page";
+  site.Redirect("/to-other-port", elsewhere.Url("/page"), 301);
+  site.Redirect("/to-other-name", sameLocalPortOtherName, 302);
+  site.Redirect("/to-another-protocol", "ftp://127.0.0.1/file", 307);
+  site.Redirect("/after-one-hop", "/to-other-port", 302);
+  site.Serve("/page", "<html>here</html>");
+  const struct {
+    const char* path;
+    long status;
+  } cases[] = {
+      {"/to-other-port", 301},
+      {"/to-other-name", 302},
+      {"/to-another-protocol", 307},
+      {"/after-one-hop", 301},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TempDir dir;
+    WriteFile(dir.File("tmp.dat"), kOldPage);
+
+    const FetchOutcome outcome = Fetch(site.Url(c.path), dir.File("tmp.dat"));
+
+    EXPECT_EQ(outcome.outcome, PageOutcome::kRefused) << OutcomeName(outcome.outcome);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_NE(outcome.reason.find("redirect off the site"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::nullopt);
+  }
+  EXPECT_TRUE(elsewhere.Requests().empty());
+  for (const std::string& path : site.Requests()) EXPECT_NE(path, "/page");
+}
+
 // Every way of getting no page leaves no file behind, even where an earlier page was.
 TEST(PageFetcherNoResponse, LeavesNoFileAndSaysWhy) {
   FixtureHttpServer site;
   const std::string refused = "http://127.0.0.1:" + std::to_string(test::RefusingPort()) + "/";
-  site.Redirect("/to-dead-host", refused);
   site.Redirect("/loop", "/loop");
-  site.Redirect("/to-ftp", "ftp://127.0.0.1/file");
   RawSocketServer closesSilently("");
   RawSocketServer neverAnswers("", RawSocketServer::AfterReply::kHold);
 
@@ -377,9 +458,7 @@ TEST(PageFetcherNoResponse, LeavesNoFileAndSaysWhy) {
     long status;  // of the last answer, a redirect that was not followed
   } cases[] = {
       {"connection refused", refused, 0},
-      {"redirect to a dead address", site.Url("/to-dead-host"), 302},
       {"redirect loop", site.Url("/loop"), 302},
-      {"redirect to another protocol", site.Url("/to-ftp"), 302},
       {"not a web address", "file:///etc/hostname", 0},
       {"closed without an answer", closesSilently.Url(), 0},
       {"accepted but never answered", neverAnswers.Url(), 0},
@@ -457,7 +536,7 @@ TEST(PageFetcherTls, RedirectFromHttpsToPlainHttpIsRefused) {
 
   const FetchOutcome outcome = Fetch(secure.Url("/page"), dir.File("tmp.dat"), limits);
 
-  EXPECT_EQ(outcome.outcome, PageOutcome::kNoResponse);
+  EXPECT_EQ(outcome.outcome, PageOutcome::kRefused);
   EXPECT_EQ(outcome.status, 302);
   EXPECT_TRUE(plain.Requests().empty());
   EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::nullopt);

@@ -45,18 +45,27 @@ int OpenLoopbackListener(int* port) {
   return fd;
 }
 
-void SendAll(int fd, std::string_view bytes) {
+// False when the client went away: nothing left to tell it.
+bool SendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return;  // the client went away; nothing left to tell it
+    if (sent <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(sent));
   }
+  return true;
 }
 
 }  // namespace
 
 RawSocketServer::RawSocketServer(std::string reply, AfterReply after)
-    : reply_(std::move(reply)), after_(after), listener_(OpenLoopbackListener(&port_)) {
+    : RawSocketServer(std::vector<std::string>{std::move(reply)}, 0ms, after) {}
+
+RawSocketServer::RawSocketServer(std::vector<std::string> pieces, std::chrono::milliseconds gap,
+                                 AfterReply after)
+    : pieces_(std::move(pieces)),
+      gap_(gap),
+      after_(after),
+      listener_(OpenLoopbackListener(&port_)) {
   thread_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -99,7 +108,10 @@ void RawSocketServer::Serve(int client) {
     std::lock_guard lock(mutex_);
     requests_.push_back(head);
   }
-  SendAll(client, reply_);
+  for (size_t i = 0; i < pieces_.size() && !stopping_; ++i) {
+    if (i > 0) std::this_thread::sleep_for(gap_);
+    if (!SendAll(client, pieces_[i])) break;
+  }
 
   // Holding waits for the client to give up; closing waits (briefly) for the client to read
   // the reply and close first, so that the reply is never lost to a reset.

@@ -1,6 +1,7 @@
 // A loopback server on a plain socket, for what a real HTTP server would hide or refuse to
 // do: it records each request exactly as the bytes arrived, then sends fixed bytes (a whole
-// answer, one cut at any byte, or nothing) and closes, or holds the connection open silently.
+// answer, one cut at any byte, or nothing; at once or trickled piece by piece) and closes, or
+// holds the connection open silently.
 //
 //   RawSocketServer server(RawHttpResponse(200, "<html>"));
 //   ... fetch server.Url("/page") ...
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,6 +29,10 @@ class RawSocketServer {
   };
 
   explicit RawSocketServer(std::string reply, AfterReply after = AfterReply::kClose);
+  // Sends the pieces one after another with gap between them, until they are all sent or the
+  // client has gone away.
+  RawSocketServer(std::vector<std::string> pieces, std::chrono::milliseconds gap,
+                  AfterReply after = AfterReply::kClose);
   ~RawSocketServer();
   RawSocketServer(const RawSocketServer&) = delete;
   RawSocketServer& operator=(const RawSocketServer&) = delete;
@@ -41,7 +47,8 @@ class RawSocketServer {
   void AcceptLoop();
   void Serve(int client);
 
-  const std::string reply_;
+  const std::vector<std::string> pieces_;
+  const std::chrono::milliseconds gap_;
   const AfterReply after_;
   int port_ = 0;  // before listener_: opening the listener sets it
   int listener_ = -1;
