@@ -60,6 +60,7 @@ bool TMyThread::SiteUnreachable() const {
 std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
   PageFetch fetch{url};
   FetchOutcome outcome;
+  bool timedOut = false;  // some fetch of this page ran into a time bound
   for (;;) {
     outcome = fetcher_.Fetch(url, state_.TempFileName, termination_);
     fetch.elapsed += outcome.elapsed;
@@ -68,11 +69,11 @@ std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
       FailFile(FileFailure::Which::kPage, state_.TempFileName, outcome.reason);
       return {};
     }
-    const bool comeBack =
-        outcome.outcome != PageOutcome::kCutShort && AsksToComeBack(outcome.status);
-    if (!comeBack || fetch.retries == kMaxRetries) break;
-    const std::chrono::milliseconds delay = RetryDelay(outcome.retryAfter, fetch.retries);
-    pause_.Wait(std::max(delay, conditions_.pauseAfterFetch), termination_);
+    const std::optional<std::chrono::milliseconds> wait =
+        RetryWait(outcome, fetch.retries, timedOut, conditions_.pauseAfterFetch);
+    timedOut = timedOut || outcome.timedOut;
+    if (!wait) break;
+    pause_.Wait(*wait, termination_);
     if (Terminated()) {
       outcome.outcome = PageOutcome::kStopped;
       break;

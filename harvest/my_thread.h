@@ -57,7 +57,7 @@ class TMyThread {
   void UpdateStatus();
   void NotifyFinished();
 
-  // Fetches url into the page file (asking again when the site says so), pauses, and reads
+  // Fetches url into the page file (asking again while a failure may pass), pauses, and reads
   // the page back. A page that did not end ok reads as an empty page.
   std::vector<std::string> FetchPage(const std::string& url);
   void NoteFetch(const PageFetch& fetch);

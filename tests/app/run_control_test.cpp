@@ -344,8 +344,9 @@ class RunControlTest : public QObject {
 
   void completionWithFailedPages_saysHowMany() {
     rig_->chooseTokyoListing();
-    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/101/", {PageOutcome::kServerError, 500});
-    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/102/", {PageOutcome::kNoResponse, 0});
+    // Final failures: neither page is asked again.
+    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/101/", {PageOutcome::kRefused, 403});
+    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/102/", {PageOutcome::kNotFound, 404});
     rig_->shell.QueueAnswer(MessageAnswer::No);
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());

@@ -3,6 +3,7 @@
 // recorded, never against the engine's own output.
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -138,9 +139,11 @@ TEST_F(HarvestEndToEndTest, RunUnderFaultsKeepsEveryWholePageAndReportsEveryOthe
   std::map<std::string, std::string> lastFault;
   std::map<std::string, bool> servedWhole;
   std::map<std::string, int> faultsMet;
+  std::set<std::string> failedOnce;  // pages whose answer failed at least once
   for (const auto& [number, line] : arrived) {
     const std::string path = JsonValue(line, "path");
     lastFault[path] = JsonValue(line, "fault");
+    if (OutcomeOfFault(lastFault[path]) != "ok") failedOnce.insert(path);
     servedWhole[path] = JsonValue(line, "status") == "200" && JsonValue(line, "whole") == "true";
     ++faultsMet[JsonValue(line, "fault")];
   }
@@ -171,7 +174,10 @@ TEST_F(HarvestEndToEndTest, RunUnderFaultsKeepsEveryWholePageAndReportsEveryOthe
       }
     }
   }
-  EXPECT_GT(failed.size(), 20u);
+  // Most failures pass when the page is asked again; the two met on every try do not.
+  EXPECT_GE(failed.size(), 2u);
+  std::erase_if(failedOnce, [&](const std::string& path) { return !servedWhole[path]; });
+  EXPECT_GT(failedOnce.size(), 10u);  // now served whole
   EXPECT_EQ(FirstDifference(ReadFileBytes(dir_.File("out.csv")), expected), "");
 
   std::map<std::string, std::string> reported;

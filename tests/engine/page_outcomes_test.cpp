@@ -72,23 +72,77 @@ TEST_F(PageOutcomes, ComeBackLater_IsAskedAgainAfterTheSitesWaitOrTenThenThirtyS
   EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
 }
 
-TEST_F(PageOutcomes, NothingElseIsAskedAgain) {
-  for (const Answer& answer :
-       {Answer{PageOutcome::kServerError, 500}, Answer{PageOutcome::kRefused, 403},
-        Answer{PageOutcome::kNotFound, 404}, Answer{PageOutcome::kNoResponse, 0},
-        Answer{PageOutcome::kCutShort, 503}}) {
-    SCOPED_TRACE(OutcomeName(answer.outcome));
-    site.ClearVisits();
-    site.AnswerOnce(kListing, answer);
-    site.Serve(kListing, Fixture("listing_count_thousands.html"));  // a second try would see it
+// Every try of the listing fails the same way; the run's pause is 1 s.
+TEST_F(PageOutcomes, FailuresThatMayPassAreAskedAgainAfterTwoAndFiveTimesThePause) {
+  Answer stalled{PageOutcome::kCutShort, 200};
+  stalled.timedOut = true;
+  Answer silent{PageOutcome::kNoResponse, 0};
+  silent.timedOut = true;
+  const std::vector<std::chrono::milliseconds> twice{2s, 5s, 1s};
+  const std::vector<std::chrono::milliseconds> once{2s, 1s};
+  const std::vector<std::chrono::milliseconds> never{1s};
+  const struct {
+    const char* name;
+    Answer answer;
+    std::vector<std::chrono::milliseconds> waits;  // asked of the pause; one try more than waits
+  } cases[] = {
+      {"500", {PageOutcome::kServerError, 500}, twice},
+      {"502", {PageOutcome::kServerError, 502}, twice},
+      {"504", {PageOutcome::kServerError, 504}, twice},
+      {"408", {PageOutcome::kNotFound, 408}, twice},
+      {"cut short", {PageOutcome::kCutShort, 200}, twice},
+      {"cut short 503", {PageOutcome::kCutShort, 503}, twice},
+      {"no response, closed unanswered", {PageOutcome::kNoResponse, 0}, twice},
+      {"stalled body", stalled, once},
+      {"silence up to the time bound", silent, once},
+      {"404", {PageOutcome::kNotFound, 404}, never},
+      {"410", {PageOutcome::kNotFound, 410}, never},
+      {"403", {PageOutcome::kRefused, 403}, never},
+      {"501", {PageOutcome::kServerError, 501}, never},
+      {"redirect off the site", {PageOutcome::kRefused, 301}, never},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSite caseSite{kSite};
+    for (int i = 0; i < 3; ++i) caseSite.AnswerOnce(kListing, c.answer);
+    caseSite.Serve(kListing, Fixture("listing_count_thousands.html"));  // a fourth try would see it
     RecordingHost caseHost;
-    TMyThread worker(Conditions({1}, {13}, output, temp), caseHost, site, pause);
+    RecordingReport caseReport;
+    NoPause casePause;
+    TMyThread worker(Conditions({1}, {13}, output, temp), caseHost, caseSite, casePause,
+                     &caseReport);
     worker.Start();
     worker.WaitFor();
-    EXPECT_EQ(site.Visits().size(), 1u);  // a listing that failed yields no shops
+
+    EXPECT_EQ(caseSite.Visits().size(), c.waits.size());  // a listing that failed yields no shops
+    EXPECT_EQ(casePause.waits, c.waits);
+    ASSERT_EQ(caseReport.fetches.size(), 1u);  // one report line, however many tries
+    EXPECT_EQ(caseReport.fetches[0].retries, static_cast<int>(c.waits.size()) - 1);
+    EXPECT_EQ(caseReport.fetches[0].outcome, c.answer.outcome);
     ASSERT_EQ(caseHost.end.failedPages.size(), 1u);
-    EXPECT_EQ(caseHost.end.failedPages[0].outcome, answer.outcome);
+    EXPECT_EQ(caseHost.end.failedPages[0].outcome, c.answer.outcome);
+    EXPECT_EQ(caseHost.end.failedPages[0].status, c.answer.status);
   }
+}
+
+TEST_F(PageOutcomes, FailureThatPasses_GivesTheWholePageAndNoFailedPage) {
+  ServeTokyoListing();
+  site.AnswerOnce("/sekkotsu-seitai/shop/10234/", {PageOutcome::kCutShort, 200});
+  site.AnswerOnce("/sekkotsu-seitai/shop/10234/", {PageOutcome::kServerError, 502});
+  site.Serve("/sekkotsu-seitai/shop/10234/", Fixture("detail_full_page.html"));
+  site.Serve("/sekkotsu-seitai/shop/10301/", Fixture("detail_full_page.html"));
+  site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_full_page.html"));
+  Run();
+
+  ASSERT_EQ(report.fetches.size(), 4u);
+  EXPECT_EQ(report.fetches[1].outcome, PageOutcome::kOk);
+  EXPECT_EQ(report.fetches[1].retries, 2);
+  EXPECT_TRUE(host.end.failedPages.empty());
+  // The retried shop's row is whole, not the address-only row of a failed page.
+  const std::string rows = ReadFileBytes(output).substr(CsvHeaderLine().size() + 2);
+  const std::string firstRow = rows.substr(0, rows.find("\r\n"));
+  EXPECT_NE(firstRow.find(Utf8ToCp932("ひかり接骨院")), std::string::npos) << firstRow;
+  EXPECT_NE(firstRow.find(kShop + "10234/"), std::string::npos) << firstRow;
 }
 
 TEST_F(PageOutcomes, DetailPageThatFailed_GetsTheEmptyPageRowAndCounts) {
@@ -96,8 +150,10 @@ TEST_F(PageOutcomes, DetailPageThatFailed_GetsTheEmptyPageRowAndCounts) {
   // An error page whose body looks like a shop's page must not give that shop's values.
   site.AnswerOnce("/sekkotsu-seitai/shop/10234/",
                   {PageOutcome::kNotFound, 404, {}, Fixture("detail_full_page.html")});
-  site.AnswerOnce("/sekkotsu-seitai/shop/10301/",
-                  {PageOutcome::kCutShort, 200, {}, Fixture("detail_full_page.html")});
+  for (int i = 0; i < 3; ++i) {  // asked twice more
+    site.AnswerOnce("/sekkotsu-seitai/shop/10301/",
+                    {PageOutcome::kCutShort, 200, {}, Fixture("detail_full_page.html")});
+  }
   site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_full_page.html"));
   Run();
 
@@ -139,8 +195,10 @@ TEST_F(PageOutcomes, SiteUnreachable_OnlyWhenNoPageWasAnsweredByAWorkingSite) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSite caseSite{kSite};
-    caseSite.AnswerOnce("/sekkotsu-seitai/list/reg_1/", c.listings[0]);
-    caseSite.AnswerOnce("/sekkotsu-seitai/list/reg_2/", c.listings[1]);
+    for (int i = 0; i < 3; ++i) {  // a failure that may pass is asked twice more
+      caseSite.AnswerOnce("/sekkotsu-seitai/list/reg_1/", c.listings[0]);
+      caseSite.AnswerOnce("/sekkotsu-seitai/list/reg_2/", c.listings[1]);
+    }
     RecordingHost caseHost;
     TMyThread worker(Conditions({1}, {1, 2}, output, temp), caseHost, caseSite, pause);
     worker.Start();

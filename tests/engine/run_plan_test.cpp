@@ -89,13 +89,13 @@ TEST_F(RunPlan, TotalStepsIsPrefecturesTimesCategories) {
   for (int code = 1; code <= 47; ++code) all.push_back(code);
   Run({1, 2}, all);
   EXPECT_EQ(host.events.front(), "init 94");
-  EXPECT_EQ(site.Visits().size(), 94u);
+  EXPECT_EQ(site.Visits().size(), 94u * 3);  // no listing answers, and each is asked twice more
 }
 
 TEST_F(RunPlan, OnlySecondCategory_VisitsNoListingOfTheFirst) {
   Run({2}, {13, 14, 27});
   EXPECT_EQ(host.events.front(), "init 3");
-  ASSERT_EQ(site.Visits().size(), 3u);
+  ASSERT_EQ(site.Visits().size(), 3u * 3);  // no listing answers, and each is asked twice more
   for (const std::string& url : site.Visits()) {
     EXPECT_EQ(url.find("/sekkotsu-seitai/"), std::string::npos) << url;
   }
@@ -104,7 +104,8 @@ TEST_F(RunPlan, OnlySecondCategory_VisitsNoListingOfTheFirst) {
 TEST_F(RunPlan, SmallRun_WritesHeaderAndOneRowPerShop) {
   site.Serve("/sekkotsu-seitai/list/reg_13/", Fixture("listing_count_thousands.html"));
   site.Serve("/sekkotsu-seitai/shop/10234/", Fixture("detail_full_page.html"));
-  // 10301 gets no response: its row must not repeat the page that the file still holds.
+  // 10301 gets no response, nor when it is asked twice more: its row must not repeat the page
+  // that the file still holds.
   site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_features_before_name.html"));
   Run({1}, {13});
 
@@ -131,8 +132,8 @@ TEST_F(RunPlan, SmallRun_WritesHeaderAndOneRowPerShop) {
                                         "接骨・鍼灸院 - 東京都 : 3/1234件 取得中...",
                                         "finished"};
   EXPECT_EQ(host.events, events);
-  EXPECT_EQ(site.Visits().size(), 4u);
-  EXPECT_EQ(pause.waits.size(), 4u);
+  EXPECT_EQ(site.Visits().size(), 6u);
+  EXPECT_EQ(pause.waits.size(), 6u);
   EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
   EXPECT_FALSE(FileExists(temp));
 }
@@ -156,12 +157,12 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
       {"listing_count_zero.html", {}, {"0/0"}},
       {"listing_count_with_unit.html", {}, {"0/0"}},
       {"listing_count_on_last_line.html", {}, {"0/0"}},
-      {nullptr, {}, {"0/0"}},  // the listing gets no response
+      {nullptr, {}, {"0/0"}},  // the listing is not there
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture ? c.fixture : "no response");
+    SCOPED_TRACE(c.fixture ? c.fixture : "not there");
     TempDir caseDir;
-    FakeSite caseSite{kSite};
+    FakeSite caseSite{kSite, FakeSite::Unserved::kNotFound};  // each shop's page is fetched once
     RecordingHost caseHost;
     if (c.fixture) caseSite.Serve("/sekkotsu-seitai/list/reg_1/", Fixture(c.fixture));
     TMyThread caseWorker(Conditions({1}, {1}, caseDir.File("out.csv"), caseDir.File("tmp.dat")),
@@ -190,6 +191,9 @@ TEST_F(RunPlan, ShopLinks_OnlyPathsOnThisSiteAreFollowed_PercentEncoded) {
       "<a href=\"/sekkotsu-seitai/shop/店舗 3/\" class=\"shop_detail_link\">\n"
       "<a href=\"http://site.test:8080/sekkotsu-seitai/shop/4/\" class=\"shop_detail_link\">\n"
       "<a href=\"/sekkotsu-seitai/shop/5/#map\" class=\"shop_detail_link\">\n");
+  for (const char* shop : {"1/", "%E5%BA%97%E8%88%97%203/", "5/"}) {
+    site.Serve(std::string("/sekkotsu-seitai/shop/") + shop, "");
+  }
   Run({1}, {1});
 
   const std::vector<std::string> visits{
@@ -242,7 +246,7 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
 
 TEST_F(RunPlan, NoPageAnswered_EndsWithOutcome9) {
   Run({1}, {1, 2});
-  EXPECT_EQ(site.Visits().size(), 2u);
+  EXPECT_EQ(site.Visits().size(), 2u * 3);  // each listing asked twice more
   EXPECT_EQ(host.end.result, HarvestResult::kSiteUnreachable);
   EXPECT_EQ(ReadFileBytes(output), kHeader);
   EXPECT_EQ(host.notices, 1);
@@ -316,6 +320,8 @@ TEST_F(RunPlan, WriteFailureMidRun_StopsTheRunAndKeepsTheRowsWritten) {
   ASSERT_GE(reader, 0);
   std::string received;
   site.Serve("/sekkotsu-seitai/list/reg_1/", Fixture("listing_count_thousands.html"));
+  site.Serve("/sekkotsu-seitai/shop/10234/", Fixture("detail_full_page.html"));
+  site.Serve("/sekkotsu-seitai/shop/10301/", Fixture("detail_full_page.html"));
   site.onFetch = [&](const std::string& url) {
     if (url.find("/10301/") == std::string::npos) return;
     char buffer[4096];

@@ -113,6 +113,7 @@ FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath
   outcome.outcome = answer.outcome;
   outcome.status = answer.status;
   outcome.retryAfter = answer.retryAfter;
+  outcome.timedOut = answer.timedOut;
   if (answer.outcome == PageOutcome::kNoResponse || answer.outcome == PageOutcome::kStopped) {
     return outcome;
   }

@@ -46,6 +46,7 @@ class FakeSite : public PageFetcher {
     long status;
     std::optional<std::chrono::seconds> retryAfter;
     std::string body;
+    bool timedOut = false;  // the fetch ran into one of the fetcher's time bounds
   };
   void AnswerOnce(const std::string& path, Answer answer);
   // From now on every fetch gets no response at all, as when the site cannot be reached.
