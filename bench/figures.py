@@ -9,6 +9,9 @@ line is "goals met: N/M". Quick mode (the default) stays under ten minutes on a 
 two-core machine; --full takes more samples.
 """
 import asyncio
+import csv
+import http.server
+import io
 import json
 import os
 import pathlib
@@ -24,6 +27,9 @@ BENCH = pathlib.Path(__file__).resolve().parent
 PROXY_DELAY = 0.025  # seconds, each direction
 STOP_BOUND = 3.0  # a stop that takes longer is cut off and counted at this
 STALLED_SHOP = "/sekkotsu-seitai/shop/101001/"
+# Every fault kind but a missing page and a 503 without Retry-After.
+PASSING_FAULTS = "slow,stall,reset,silent,500,503-retry-after,bad-utf8,zero-bytes,5mb"
+LINE_BREAK_PAGE_BYTES = 32 << 20
 
 
 class Figure:
@@ -160,6 +166,60 @@ def connections_per_run(build, work, runs):
         if len(served) != 100:
             raise RuntimeError(f"a 100-page run made {len(served)} requests")
     return counts
+
+
+def address_only_rows(build, work, runs):
+    """The share of address-only rows (a shop whose page failed for good) in a 2,000-shop run
+    against the demo site meeting 5 % of its requests with a fault, one seed per run."""
+    shares, notes = [], []
+    for seed in range(1, runs + 1):
+        with DemoSite(build, "--shops", "500", "--fault-rate", "5", "--faults", PASSING_FAULTS,
+                      "--seed", str(seed), "--slow-ms", "200", "--stall-ms", "300",
+                      "--retry-after", "1") as site:
+            _, status, _ = harvest(build, site.base, work, "1,2")
+        if status not in (0, 5):
+            raise RuntimeError(f"the fault run ended with {status}")
+        text = (work / "out.csv").read_bytes().decode("cp932")
+        rows = list(csv.reader(io.StringIO(text, newline="")))[1:]
+        # The row of a failed page: only the address, the two dashes of an empty page.
+        empty = [r for r in rows if not any(r[i] for i in (*range(10), 12, 13, 14))]
+        shares.append(len(empty) * 100 / 2000)
+        notes.append(f"{len(empty)}/{len(rows)}")
+    return shares, notes
+
+
+class LineBreakPage(http.server.BaseHTTPRequestHandler):
+    """Answers every request with a valid page of nothing but line breaks."""
+    body = b"\n" * LINE_BREAK_PAGE_BYTES
+    served_whole = 0
+
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(self.body)))
+        self.end_headers()
+        self.wfile.write(self.body)
+        LineBreakPage.served_whole += 1
+
+    def log_message(self, *_):
+        pass
+
+
+def line_break_page_peaks(build, work, runs):
+    """Peak RSS (KiB) of quelmo-harvest fetching and reading a listing of 32 MiB of line
+    breaks."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), LineBreakPage)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        base = f"http://127.0.0.1:{server.server_address[1]}"
+        peaks = [harvest(build, base, work, "1", categories=(1,))[2] for _ in range(runs)]
+    finally:
+        server.shutdown()
+        server.server_close()
+    if LineBreakPage.served_whole != runs:
+        raise RuntimeError(f"the page of line breaks went out whole {LineBreakPage.served_whole} "
+                           f"times in {runs} runs")
+    return peaks
 
 
 class DelayProxy:
@@ -311,6 +371,15 @@ def main():
         connections = connections_per_run(build, work, runs)
         figures.append(Figure("connections per 100-page run, keep-alive site", "1", "",
                               connections, statistics.median(connections) == 1))
+
+        shares, counts = address_only_rows(build, work, runs)
+        figures.append(Figure("address-only rows, 5 % fault run, 2,000 shops", "<= 0.5 %", "%",
+                              shares, statistics.median(shares) <= 0.5,
+                              "address-only/rows: " + ", ".join(counts)))
+
+        peaks = [kib * 1024 / 1e6 for kib in line_break_page_peaks(build, work, runs)]
+        figures.append(Figure("peak RSS, 32 MiB page of line breaks", "<= 300 MB", "MB", peaks,
+                              statistics.median(peaks) <= 300))
 
         proxied = [r * 100 for r in proxied_run(build, work, 3 if full else 1)]
         figures.append(Figure("100 pages, 1000 ms pause, 25 ms proxy: wall over floor", "<= 3 %",

@@ -22,13 +22,13 @@ std::string LoadFixture(const char* name) {
 // Baseline: splitting the fetched page into lines, which every page costs anyway.
 void BM_SplitDetailPage(benchmark::State& state) {
   const std::string page = LoadFixture("detail_full_page.html");
-  for (auto _ : state) benchmark::DoNotOptimize(SplitPageLines(page));
+  for (auto _ : state) benchmark::DoNotOptimize(PageLines(page));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
 BENCHMARK(BM_SplitDetailPage);
 
 void BM_ScanDetailPage(benchmark::State& state) {
-  const auto lines = SplitPageLines(LoadFixture("detail_full_page.html"));
+  const PageLines lines(LoadFixture("detail_full_page.html"));
   const StopCheck never = [] { return false; };
   for (auto _ : state) benchmark::DoNotOptimize(ScanShopDetail(lines, never));
 }

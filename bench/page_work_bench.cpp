@@ -67,10 +67,10 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 // writing the row goes to csvMicros as well.
 void HandlePage(const Page& page, const std::string& pageFile, CsvWriter& csv, double& csvMicros) {
   const StopCheck never = [] { return false; };
-  const std::vector<std::string> lines = ReadPageLines(pageFile);
+  const PageLines lines = ReadPageLines(pageFile);
   if (page.listing) {
     ReadShopCount(lines, never);
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
       if (IsShopLinkLine(line)) ShopLinkPath(line);
     }
     return;
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     for (const Page& page : pages) {
       if (page.listing) continue;
       ++details;
-      ScanShopDetail(SplitPageLines(page.html), never);
+      ScanShopDetail(PageLines(page.html), never);
     }
     scanPerPage.push_back((CpuMicros() - scanStart) / details);
   }

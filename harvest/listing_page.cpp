@@ -5,7 +5,7 @@
 
 namespace quelmo {
 
-int ReadShopCount(const std::vector<std::string>& lines, const StopCheck& stopRequested) {
+int ReadShopCount(const PageLines& lines, const StopCheck& stopRequested) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (LineHead(lines[i], 3) == "<sp" && lines[i].find("count_num") != std::string::npos &&
         i + 1 < lines.size()) {

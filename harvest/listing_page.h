@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "common/page_lines.h"
 #include "harvest/scan_stop.h"
 
 namespace quelmo {
@@ -15,7 +15,7 @@ namespace quelmo {
 // line after it ("1,234" reads as 1234). 0 when there is no such element, when it is the last
 // line, when the number carries anything else ("12件"), or when stopRequested turns true
 // before the element is reached.
-int ReadShopCount(const std::vector<std::string>& lines, const StopCheck& stopRequested);
+int ReadShopCount(const PageLines& lines, const StopCheck& stopRequested);
 
 // A line that starts with "<a " and holds "shop_detail_link". Each one counts as a shop.
 bool IsShopLinkLine(std::string_view line);

@@ -2,7 +2,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/page_address.h"
 #include "harvest/listing_page.h"
@@ -43,7 +42,7 @@ void TMyThread::WalkListing(const std::string& address) {
     visited.insert(self->address);
   }
   for (int pagesRead = 1;; ++pagesRead) {
-    const std::vector<std::string> lines = FetchPage(pageAddress);
+    const PageLines lines = FetchPage(pageAddress);
     if (pagesRead == 1) {
       state_.ShopCount = ReadShopCount(lines, [this] { return StopRequested(); });
       if (state_.ShopCount <= 0 || StopRequested()) {
@@ -60,10 +59,10 @@ void TMyThread::WalkListing(const std::string& address) {
 
 // The shops of one listing page, in page order; false when the walk ends here: the page links
 // no shop, the count is reached, or the run is stopping.
-bool TMyThread::TakeShopsOnPage(const std::vector<std::string>& lines) {
+bool TMyThread::TakeShopsOnPage(const PageLines& lines) {
   bool linksShops = false;
   // The page stays in memory: the detail fetches overwrite the page file.
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     if (IsShopLinkLine(line)) {
       linksShops = true;
       if (const std::optional<std::string> path = ShopDetailPath(line)) ExtractShopDetail(*path);

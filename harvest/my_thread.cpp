@@ -57,7 +57,7 @@ bool TMyThread::SiteUnreachable() const {
          !siteAnswered_;
 }
 
-std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
+PageLines TMyThread::FetchPage(const std::string& url) {
   PageFetch fetch{url};
   FetchOutcome outcome;
   bool timedOut = false;  // some fetch of this page ran into a time bound

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 #include "common/page_fetcher.h"
+#include "common/page_lines.h"
 #include "common/stop_signal.h"
 #include "harvest/harvest_host.h"
 #include "harvest/pause.h"
@@ -48,7 +48,7 @@ class TMyThread {
   bool OpenOutput();  // false (with the failure noted) when the output cannot be written
   void VisitListing(size_t category, size_t prefecture);
   void WalkListing(const std::string& address);
-  bool TakeShopsOnPage(const std::vector<std::string>& lines);
+  bool TakeShopsOnPage(const PageLines& lines);
   void ExtractShopDetail(const std::string& path);
   std::optional<std::string> ShopDetailPath(std::string_view line) const;
 
@@ -59,7 +59,7 @@ class TMyThread {
 
   // Fetches url into the page file (asking again while a failure may pass), pauses, and reads
   // the page back. A page that did not end ok reads as an empty page.
-  std::vector<std::string> FetchPage(const std::string& url);
+  PageLines FetchPage(const std::string& url);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
   void FailFile(FileFailure::Which file, const std::string& path, const std::string& reason);

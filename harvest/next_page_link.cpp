@@ -73,10 +73,9 @@ std::string DecodeAmpersands(std::string text) {
 
 }  // namespace
 
-std::optional<SiteLink> FindNextPageLink(const std::vector<std::string>& lines,
-                                         std::string_view pageAddress) {
+std::optional<SiteLink> FindNextPageLink(const PageLines& lines, std::string_view pageAddress) {
   std::string page;
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     page += line;
     page += '\n';
   }

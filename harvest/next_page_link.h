@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/page_address.h"
+#include "common/page_lines.h"
 
 namespace quelmo {
 
@@ -15,7 +15,6 @@ namespace quelmo {
 // not at all; attributes in any order; tag and attribute names in any case; a tag may span
 // lines), with its href resolved against pageAddress. nullopt when there is no such tag, when
 // it has no href, or when the href leaves the site (another host or port, not http/https).
-std::optional<SiteLink> FindNextPageLink(const std::vector<std::string>& lines,
-                                         std::string_view pageAddress);
+std::optional<SiteLink> FindNextPageLink(const PageLines& lines, std::string_view pageAddress);
 
 }  // namespace quelmo

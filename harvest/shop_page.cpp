@@ -63,8 +63,7 @@ bool NotesBlockEnds(std::string_view line) {
 
 class DetailScan {
  public:
-  DetailScan(const std::vector<std::string>& lines, const StopCheck& stopRequested,
-             CsvEncoding encoding)
+  DetailScan(const PageLines& lines, const StopCheck& stopRequested, CsvEncoding encoding)
       : lines_(lines),
         stopRequested_(stopRequested),
         encoding_(encoding),
@@ -83,7 +82,7 @@ class DetailScan {
  private:
   // The first rule whose line test holds; false when the scan ends at this line.
   bool ApplyRule(size_t i) {
-    const std::string& line = lines_[i];
+    const std::string_view line = lines_[i];
     if (LineHead(line, 5) == ":shop") {
       PostalCode(line);
       return true;
@@ -110,7 +109,7 @@ class DetailScan {
   }
 
   // ":shop" holds the shop's data as key/value pairs with "&quot;" for their quotes.
-  void PostalCode(const std::string& line) {
+  void PostalCode(std::string_view line) {
     const auto pair = KeyUpToComma(LineText(line, encoding_), "postal_code", encoding_);
     if (pair) {
       record_.PostalCode = TrimText(RemoveAll(*pair, {"&quot;", "postal_code", ":"}, encoding_));
@@ -125,7 +124,7 @@ class DetailScan {
   }
 
   // The number is the attribute's value up to the first space after it; the first link wins.
-  void ReservationPhone(const std::string& line) {
+  void ReservationPhone(std::string_view line) {
     const std::string text = LineText(line, encoding_);
     const size_t start = FindText(text, "data-ppc_number=", 0, encoding_);
     if (start == kNpos) return;
@@ -138,7 +137,7 @@ class DetailScan {
   }
 
   // The review link's text ends in the count between parentheses.
-  void ReviewCount(const std::string& line) {
+  void ReviewCount(std::string_view line) {
     const std::string text = LineText(line, encoding_);
     const size_t open = FindText(text, "(", 0, encoding_);
     if (open == kNpos) return;
@@ -150,7 +149,7 @@ class DetailScan {
 
   // The structured data names both coordinates; each is cut at the comma after it, and a
   // closing brace is dropped when it is the object's last member.
-  void Coordinates(const std::string& line) {
+  void Coordinates(std::string_view line) {
     const std::string text = LineText(line, encoding_);
     if (const auto latitude = KeyUpToComma(text, "latitude", encoding_)) {
       record_.Latitude = TrimText(RemoveAll(*latitude, {"latitude", "\"", ":", "}"}, encoding_));
@@ -210,7 +209,7 @@ class DetailScan {
     return TrimText(NarrowSpaces(CellText(lines_[k], encoding_), encoding_));
   }
 
-  const std::vector<std::string>& lines_;
+  const PageLines& lines_;
   const StopCheck& stopRequested_;
   const CsvEncoding encoding_;
   ShopRecord record_;
@@ -219,7 +218,7 @@ class DetailScan {
 
 }  // namespace
 
-ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested,
+ShopRecord ScanShopDetail(const PageLines& lines, const StopCheck& stopRequested,
                           CsvEncoding encoding) {
   return DetailScan(lines, stopRequested, encoding).Run();
 }

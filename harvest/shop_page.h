@@ -2,8 +2,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "common/page_lines.h"
 #include "harvest/csv_format.h"
 #include "harvest/scan_stop.h"
 
@@ -13,7 +13,7 @@ namespace quelmo {
 // in code page 932, or UTF-8 for a UTF-8 file (character references still encoded). The scan
 // ends at the last line, at the "特徴" row, or after the line during which stopRequested turns
 // true. DetailUrl is left for the caller.
-ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested,
+ShopRecord ScanShopDetail(const PageLines& lines, const StopCheck& stopRequested,
                           CsvEncoding encoding = CsvEncoding::kCp932);
 
 }  // namespace quelmo

@@ -21,8 +21,13 @@ inline std::string FixturePath(const std::string& name) {
 
 inline std::string Fixture(const std::string& name) { return ReadFileBytes(FixturePath(name)); }
 
-inline std::vector<std::string> FixtureLines(const std::string& name) {
-  return SplitPageLines(Fixture(name));
+inline PageLines FixtureLines(const std::string& name) { return PageLines(Fixture(name)); }
+
+// A page of these lines, each ended by a line break.
+inline PageLines PageOf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\n";
+  return PageLines(std::move(bytes));
 }
 
 // The sixteen fields in column order, as UTF-8, so that expectations read as text.

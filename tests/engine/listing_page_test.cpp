@@ -41,13 +41,13 @@ TEST(ListingPage, ShopCount_OddCountLines) {
       {{"<span class=\"count_label\">", "5", "<span class=\"count_num\">", "8"}, 8},
       {{"<div class=\"count_num\">", "5"}, 0},  // the element must be a span
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadShopCount(c.lines, kNeverStop), c.count);
+  for (const auto& c : cases) EXPECT_EQ(ReadShopCount(PageOf(c.lines), kNeverStop), c.count);
 }
 
 TEST(ListingPage, ShopCount_StopRequestedBeforeTheElement_GivesZero) {
   const std::vector<std::string> lines{"<p>", "<span class=\"count_num\">", "5"};
   int checks = 0;
-  EXPECT_EQ(ReadShopCount(lines, [&] { return ++checks > 0; }), 0);
+  EXPECT_EQ(ReadShopCount(PageOf(lines), [&] { return ++checks > 0; }), 0);
   EXPECT_EQ(checks, 1);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_fixtures.h"
+
 namespace quelmo {
 namespace {
 
@@ -38,7 +40,7 @@ TEST(FindNextPageLink, FindsTheNextPageInTheWaysTheSiteMayWriteIt) {
       {{}, nullptr},
   };
   for (const NextCase& c : cases) {
-    const std::optional<SiteLink> next = FindNextPageLink(c.lines, kPage);
+    const std::optional<SiteLink> next = FindNextPageLink(test::PageOf(c.lines), kPage);
     const std::string shown = c.lines.empty() ? "(empty page)" : c.lines.front();
     if (c.address == nullptr) {
       EXPECT_FALSE(next.has_value()) << shown;

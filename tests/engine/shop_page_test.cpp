@@ -57,7 +57,7 @@ TEST(ShopPage, AddressLine_LosesItsTagsAndKeepsItsLineBreaksAsSpaces) {
   for (const auto& c : cases) {
     const std::vector<std::string> page{"<div class=\"staticMap\">", "<img src=\"m.png\">", c.line,
                                         "</div>"};
-    EXPECT_EQ(Utf8Fields(ScanShopDetail(page, kNeverStop))[3], c.address) << c.line;
+    EXPECT_EQ(Utf8Fields(ScanShopDetail(PageOf(page), kNeverStop))[3], c.address) << c.line;
   }
 }
 
@@ -89,18 +89,18 @@ TEST(ShopPage, GatheredBlocks_JoinTextLinesUntilTheirEndLine) {
 TEST(ShopPage, NotesWithoutHoursRow_BecomeTheHours) {
   const std::vector<std::string> lines{"<div class=\"businessHoursNotes pc\">", "  <p>年中無休</p>",
                                        "</div>"};
-  EXPECT_EQ(Utf8Fields(ScanShopDetail(lines, kNeverStop))[7], "年中無休");
+  EXPECT_EQ(Utf8Fields(ScanShopDetail(PageOf(lines), kNeverStop))[7], "年中無休");
 }
 
 TEST(ShopPage, GatheredBlock_NeverTakesTheLastLineNorMoreThan49Lines) {
   std::vector<std::string> atEnd{"<th>アクセス</th>", "徒歩1分", "徒歩2分"};
-  EXPECT_EQ(Utf8Fields(ScanShopDetail(atEnd, kNeverStop))[4], "徒歩1分");
+  EXPECT_EQ(Utf8Fields(ScanShopDetail(PageOf(atEnd), kNeverStop))[4], "徒歩1分");
 
   std::vector<std::string> longBlock{"<th>アクセス</th>"};
   for (int k = 1; k <= 60; ++k) longBlock.push_back(std::to_string(k));
   std::string first49;
   for (int k = 1; k <= 49; ++k) first49 += (k > 1 ? " " : "") + std::to_string(k);
-  EXPECT_EQ(Utf8Fields(ScanShopDetail(longBlock, kNeverStop))[4], first49);
+  EXPECT_EQ(Utf8Fields(ScanShopDetail(PageOf(longBlock), kNeverStop))[4], first49);
 }
 
 TEST(ShopPage, TooFewLinesOrBrokenValues_LeaveFieldsAlone) {
@@ -130,9 +130,9 @@ TEST(ShopPage, EmptyPage_GivesDefaults) {
 }
 
 TEST(ShopPage, CancelInTheMiddle_KeepsWhatWasFoundUpToThatLine) {
-  const std::vector<std::string> lines = FixtureLines("detail_full_page.html");
+  const PageLines lines = FixtureLines("detail_full_page.html");
   size_t shopLine = 0;
-  while (lines[shopLine].find(":shop=") == std::string::npos) ++shopLine;
+  while (lines[shopLine].find(":shop=") == std::string_view::npos) ++shopLine;
   // The check runs after each line; no gathered block comes before the ":shop" line.
   size_t checks = 0;
   const StopCheck stopAfterShopLine = [&] { return ++checks > shopLine; };
@@ -146,7 +146,7 @@ TEST(ShopPage, CancelDuringAGatheredBlock_EndsItBeforeItsNextLine) {
   const std::vector<std::string> lines{"<th>アクセス</th>", "徒歩1分", "徒歩2分", "</td>"};
   size_t checks = 0;
   const StopCheck stopAtSecondCheck = [&] { return ++checks >= 2; };
-  EXPECT_EQ(Utf8Fields(ScanShopDetail(lines, stopAtSecondCheck))[4], "徒歩1分");
+  EXPECT_EQ(Utf8Fields(ScanShopDetail(PageOf(lines), stopAtSecondCheck))[4], "徒歩1分");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(ShopPageUtf8, EveryFixtureGivesTheShiftJisValuesInUtf8) {
                               "detail_first_and_last_wins.html", "detail_gathered_blocks.html",
                               "detail_invalid_utf8.html", "detail_short_page_offsets.html"}) {
     SCOPED_TRACE(fixture);
-    const std::vector<std::string> lines = FixtureLines(fixture);
+    const PageLines lines = FixtureLines(fixture);
     const auto cp932 = Fields(ScanShopDetail(lines, kNeverStop));
     const auto utf8 = Fields(ScanShopDetail(lines, kNeverStop, CsvEncoding::kUtf8));
     for (size_t column = 0; column < cp932.size(); ++column) {
@@ -33,13 +33,15 @@ TEST(ShopPageUtf8, EveryFixtureGivesTheShiftJisValuesInUtf8) {
 }
 
 TEST(ShopPageUtf8, KeepsCharactersShiftJisLacks) {
-  std::vector<std::string> lines = FixtureLines("detail_full_page.html");
-  for (std::string& line : lines) {
+  const PageLines fixture = FixtureLines("detail_full_page.html");
+  std::vector<std::string> changed(fixture.begin(), fixture.end());
+  for (std::string& line : changed) {
     if (const size_t at = line.find("ひかり接骨院 原宿院");
         at != std::string::npos && line.find("<title>") == std::string::npos) {
       line.replace(at, std::string("ひかり").size(), "𠮷");
     }
   }
+  const PageLines lines = PageOf(changed);
   EXPECT_EQ(ScanShopDetail(lines, kNeverStop, CsvEncoding::kUtf8).Name, "𠮷接骨院 原宿院");
   EXPECT_EQ(Cp932ToUtf8(ScanShopDetail(lines, kNeverStop).Name), "?接骨院 原宿院");
 }

@@ -13,13 +13,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+Lines Texts(const PageLines& lines) { return Lines(lines.begin(), lines.end()); }
+
 struct SplitCase {
   const char* name;
   std::string bytes;
   Lines lines;
 };
 
-TEST(SplitPageLines, SplitsAtEveryKindOfBreak) {
+TEST(PageLines, SplitsAtEveryKindOfBreak) {
   const SplitCase cases[] = {
       {"empty", "", {}},
       {"no break", "abc", {"abc"}},
@@ -36,8 +38,19 @@ TEST(SplitPageLines, SplitsAtEveryKindOfBreak) {
        {"\xEF\xBB\xBFx\t\xE3\x81\x82 ", "y"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SplitPageLines(c.bytes), c.lines) << c.name;
+    const PageLines lines(c.bytes);
+    EXPECT_EQ(Texts(lines), c.lines) << c.name;
+    EXPECT_EQ(lines.size(), c.lines.size()) << c.name;
+    EXPECT_EQ(lines.empty(), c.lines.empty()) << c.name;
   }
+}
+
+// A short page lives inside the object itself: its lines must follow it when it moves.
+TEST(PageLines, LinesFollowThePageWhenItMoves) {
+  PageLines first("a\r\nbc");
+  const PageLines moved = std::move(first);
+  EXPECT_EQ(Texts(moved), (Lines{"a", "bc"}));
+  EXPECT_EQ(moved[1], "bc");
 }
 
 TEST(ReadPageLines, ReadsTheFileOrNothing) {
@@ -45,7 +58,7 @@ TEST(ReadPageLines, ReadsTheFileOrNothing) {
   EXPECT_TRUE(ReadPageLines(dir.File("missing.dat")).empty());
 
   std::ofstream(dir.File("page.dat"), std::ios::binary) << "<html>\r\n<body>\rend\n";
-  EXPECT_EQ(ReadPageLines(dir.File("page.dat")), (Lines{"<html>", "<body>", "end"}));
+  EXPECT_EQ(Texts(ReadPageLines(dir.File("page.dat"))), (Lines{"<html>", "<body>", "end"}));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/page_lines.h"
 #include "common/tag_stripper.h"
@@ -47,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int stopAfter = data[0] % 16;
   const CsvEncoding encoding = (data[0] & 0x80) != 0 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932;
   const std::string_view page(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::vector<std::string> lines = SplitPageLines(page);
+  const PageLines lines{std::string(page)};
 
   ReadShopCount(lines, StopAfter(stopAfter));
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     if (IsShopLinkLine(line)) ShopLinkPath(line);
     CleanUp(line, encoding);
   }
