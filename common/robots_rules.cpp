@@ -4,19 +4,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/ascii_case.h"
+
 namespace quelmo {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr std::chrono::milliseconds kLongestCrawlDelay{24 * 60 * 60 * 1000};
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 std::string_view Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -26,7 +21,7 @@ std::string_view Trimmed(std::string_view text) {
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  const char lower = Lower(c);
+  const char lower = LowerAscii(c);
   return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
@@ -140,18 +135,18 @@ RobotsRules RobotsRules::Parse(std::string_view body, std::string_view productTo
     if (colon == std::string_view::npos) continue;
     const std::string_view name = Trimmed(line.substr(0, colon));
     const std::string_view value = Trimmed(line.substr(colon + 1));
-    if (SameIgnoringCase(name, "user-agent")) {
+    if (EqualIgnoringAsciiCase(name, "user-agent")) {
       if (!readingAgents) forUs = forAnyone = false;
       readingAgents = true;
       const std::string_view token = AgentToken(value);
       forAnyone = forAnyone || token == "*";
-      forUs = forUs || (!token.empty() && SameIgnoringCase(token, productToken));
+      forUs = forUs || (!token.empty() && EqualIgnoringAsciiCase(token, productToken));
       foundOurs = foundOurs || forUs;
       continue;
     }
-    const bool allow = SameIgnoringCase(name, "allow");
-    const bool rule = allow || SameIgnoringCase(name, "disallow");
-    const bool delay = SameIgnoringCase(name, "crawl-delay");
+    const bool allow = EqualIgnoringAsciiCase(name, "allow");
+    const bool rule = allow || EqualIgnoringAsciiCase(name, "disallow");
+    const bool delay = EqualIgnoringAsciiCase(name, "crawl-delay");
     if (!rule && !delay) continue;  // Sitemap and the like belong to no group
     readingAgents = false;
     for (RobotsRules* rules : {forUs ? &ours : nullptr, forAnyone ? &anyone : nullptr}) {

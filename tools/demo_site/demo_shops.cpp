@@ -1,11 +1,11 @@
 #include "tools/demo_site/demo_shops.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
 #include "harvest/catalog.h"
+#include "platform/whole_number.h"
 
 namespace quelmo::demo {
 namespace {
@@ -106,11 +106,8 @@ std::optional<Listing> ListingAt(std::string_view path) {
     const std::string prefix = std::string(CategoryRoot(category)) + "/list/reg_";
     if (!path.starts_with(prefix) || !path.ends_with('/')) continue;
     const std::string_view digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
-    int prefecture = 0;
-    const auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), prefecture);
-    if (ec != std::errc() || end != digits.data() + digits.size() || !ValidPrefecture(prefecture) ||
-        ListingPath(category, prefecture) != path) {
+    const int prefecture = ParseWholeNumber<int>(digits).value_or(0);
+    if (!ValidPrefecture(prefecture) || ListingPath(category, prefecture) != path) {
       return std::nullopt;
     }
     return Listing{category, prefecture};
@@ -179,9 +176,9 @@ std::optional<DemoShop> ShopAtPath(std::string_view path) {
     const std::string_view digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
     // Three digits of category and prefecture, then the number in three digits or more.
     if (digits.size() < 6 || digits.size() > 9) return std::nullopt;
-    int id = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    const std::optional<int> parsed = ParseWholeNumber<int>(digits);
+    if (!parsed) return std::nullopt;
+    const int id = *parsed;
     int numberScale = 1;
     for (size_t i = 3; i < digits.size(); ++i) numberScale *= 10;
     const int prefecture = id / numberScale % 100;
