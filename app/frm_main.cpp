@@ -137,11 +137,15 @@ void TFrmMain::SaveSettingsOnEnd() {
   if (settingsLoaded_) SaveSettings();
 }
 
-// A close during a run, once: relayed to the cancel button, which stops the worker.
+// A close during a run, once: the worker stops and the program ends at its end notice.
 void TFrmMain::ConfirmClose() {
-  if (RunResult == 6) return;
-  RunResult = 5;
-  btnCancelClick();
+  if (runResult_ == RunResult::kClosing) return;
+  runResult_ = RunResult::kClosing;
+  if (RunActive()) {
+    FWorker->Terminate();
+  } else {
+    EndProgram();  // the run ended while the close question was open, and was told
+  }
 }
 bool TFrmMain::FormCloseQuery() {
   // The program is ending and has saved the settings: the application closing its windows on

@@ -36,6 +36,13 @@ struct FrmMainServices {
   TaskbarButton& taskbar;
 };
 
+// What the user made of the current or last run; how it went is the worker's RunEnd.
+enum class RunResult {
+  kUninterrupted,  // as started: the end notice tells the outcome
+  kCancelled,      // the cancel was confirmed; the worker is stopping and nothing is told
+  kClosing,        // closing the window was confirmed; the program ends at the end notice
+};
+
 // The designed controls (lblStatus, btnAction, ... prgBar) are members through Ui::FrmMain.
 class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
   Q_OBJECT
@@ -95,10 +102,11 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
 
   // Running a harvest.
   void btnActionClick();
-  void btnCancelClick(const RunEnd* end = nullptr);  // end: the worker's end notice
-  void FinishRun(unsigned code);
+  void btnCancelClick();
+  void OnRunEnded(const RunEnd& end);  // the worker's end notice, once per run
+  void FinishRun(const RunEnd& end);
   void ReturnToIdle();
-  void TellOutcome(unsigned code);  // the closing message of a run whose files were written
+  void TellOutcome(const RunEnd& end);  // the closing message of a run whose files were written
   bool RunActive() const { return FWorker != nullptr; }
   std::optional<std::string> SiteBase();
   std::optional<std::string> PreparePageFile();
@@ -115,11 +123,7 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
 
   FrmMainServices services_;
   FrmMainSetup setup_;
-  int RunResult = 0;
-  // Of the run that just ended: why it stopped early, told in place of the outcome, and how
-  // many pages could not be fetched.
-  std::optional<QString> endFailure_;
-  std::size_t failedPages_ = 0;
+  RunResult runResult_ = RunResult::kUninterrupted;
   std::unique_ptr<TMyThread> retiredWorker_;  // past its end notice, to be joined
   std::optional<PrivateTempDir> runFolder_;   // the page file's folder of a per-user run
   bool tearingDown_ = false;                  // the destructor waits for a running worker

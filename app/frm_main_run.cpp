@@ -160,7 +160,7 @@ void TFrmMain::btnActionClick() {
   if (!pageFile) return;
 
   JoinRetiredWorker();
-  RunResult = 0;
+  runResult_ = RunResult::kUninterrupted;
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
   btnAction->setEnabled(false);
   btnClear->setEnabled(false);
@@ -187,64 +187,34 @@ void TFrmMain::btnActionClick() {
   }
 }
 
-void TFrmMain::btnCancelClick(const RunEnd* end) {
-  if (end != nullptr) {
-    // The end notice: NotifyFinished has retired the worker, so the run counts as over.
-    endFailure_ = EndFailureText(*end);
-    failedPages_ = end->failedPages.size();
-    runFolder_.reset();  // the worker removed the page file before its notice
-    if (RunResult == 0) {
-      switch (end->result) {
-        case HarvestResult::kSiteUnreachable:
-          RunResult = 9;
-          break;
-        case HarvestResult::kNothingFound:
-          RunResult = 1;
-          break;
-        case HarvestResult::kRowsWritten:
-          break;
-      }
-    }
-    FinishRun(static_cast<unsigned>(RunResult));
-    return;
-  }
-
-  switch (RunResult) {
-    case 5:  // a confirmed close, relayed as a click
-      if (RunActive()) {
-        FWorker->Terminate();
-        RunResult = 6;
-      } else {
-        FinishRun(5);  // the run ended while the close question was open
-      }
-      return;
-    case 0: {
-      if (!RunActive()) return;
-      const MessageAnswer answer = Ask({QStringLiteral("取得処理を中断します。\nよろしいですか？"),
-                                        QStringLiteral("中断確認"), MessageButtons::YesNo,
-                                        MessageIcon::Question, MessageAnswer::Yes});
-      // The run may have ended, or a close been confirmed, while the question was open (no new
-      // run can have started: the question blocks the window).
-      if (answer == MessageAnswer::Yes && RunActive() && RunResult == 0) {
-        RunResult = 2;
-        FWorker->Terminate();
-      }
-      return;
-    }
-    default:  // 2 or 6: a confirmed stop is waiting for the worker's end notice
-      return;
+void TFrmMain::btnCancelClick() {
+  if (runResult_ != RunResult::kUninterrupted || !RunActive()) return;
+  const MessageAnswer answer =
+      Ask({QStringLiteral("取得処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
+           MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
+  // The run may have ended, or a close been confirmed, while the question was open (no new run
+  // can have started: the question blocks the window).
+  if (answer == MessageAnswer::Yes && RunActive() && runResult_ == RunResult::kUninterrupted) {
+    runResult_ = RunResult::kCancelled;
+    FWorker->Terminate();
   }
 }
 
-void TFrmMain::FinishRun(unsigned code) {
+// NotifyFinished has retired the worker, so the run counts as over.
+void TFrmMain::OnRunEnded(const RunEnd& end) {
+  runFolder_.reset();  // the worker removed the page file before its notice
+  FinishRun(end);
+}
+
+void TFrmMain::FinishRun(const RunEnd& end) {
   RestoreCursor();
-  // Told once, in place of the outcome: a close confirmed after the run ended comes here again.
-  if (const std::optional<QString> failure = std::exchange(endFailure_, std::nullopt)) {
+  // What stopped the run early is told in place of the outcome.
+  if (const std::optional<QString> failure = EndFailureText(end)) {
     ShowError(*failure);
   } else {
-    TellOutcome(code);
+    TellOutcome(end);
   }
-  if (code == 5 || code == 6) {
+  if (runResult_ == RunResult::kClosing) {
     // The user closed the window during the run: no return to idle.
     EndProgram();
     return;
@@ -262,14 +232,17 @@ void TFrmMain::ReturnToIdle() {
   SetPanelEnabled(true);
 }
 
-void TFrmMain::TellOutcome(unsigned code) {
-  switch (code) {
-    case 0: {
+void TFrmMain::TellOutcome(const RunEnd& end) {
+  // Cancelled by the user or the window closed: nothing to say.
+  if (runResult_ != RunResult::kUninterrupted) return;
+  switch (end.result) {
+    case HarvestResult::kRowsWritten: {
       services_.shell.Beep();
       services_.shell.Flash(this);
       QString text = QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？");
-      if (failedPages_ > 0) {
-        text += QStringLiteral("\n取得できなかったページが %1 件あります。").arg(failedPages_);
+      if (!end.failedPages.empty()) {
+        text += QStringLiteral("\n取得できなかったページが %1 件あります。")
+                    .arg(end.failedPages.size());
       }
       if (Ask({text, QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
                MessageAnswer::No}) == MessageAnswer::Yes) {
@@ -281,16 +254,14 @@ void TFrmMain::TellOutcome(unsigned code) {
       }
       return;
     }
-    case 1:
+    case HarvestResult::kNothingFound:
       Ask({QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
            MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
       return;
-    case 9:
+    case HarvestResult::kSiteUnreachable:
       ShowError(
           QStringLiteral("サイトへのアクセスができませんでした。\r\n"
                          "しばらく時間を置いてから再度実行してください。"));
-      return;
-    default:  // 2: cancelled by the user; 5, 6: the window was closed. Nothing to say.
       return;
   }
 }
@@ -346,7 +317,7 @@ void TFrmMain::NotifyFinished(const RunEnd& end) {
   // only afterwards: on the next turn of the event loop, or by the destructor.
   retiredWorker_ = std::move(FWorker);
   if (tearingDown_) return;
-  btnCancelClick(&end);
+  OnRunEnded(end);
   QMetaObject::invokeMethod(this, &TFrmMain::JoinRetiredWorker, Qt::QueuedConnection);
 }
 

@@ -36,7 +36,7 @@ void TMyThread::RunHarvest() {
     }
   }
   if (!state_.CsvFile.Close()) {
-    FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
+    FailFile(conditions_.outputPath, state_.CsvFile.error());
   }
 }
 
@@ -47,7 +47,7 @@ bool TMyThread::OpenOutput() {
   if (conditions_.resume) {
     ResumeRead read = ReadResumePoint(path, conditions_.encoding);
     if (!read.point) {
-      FailFile(FileFailure::Which::kOutput, path, read.problem);
+      FailFile(path, read.problem);
       return false;
     }
     replay_ = VisitReplay(std::move(read.point->detailUrls));
@@ -55,7 +55,7 @@ bool TMyThread::OpenOutput() {
   } else if (state_.CsvFile.Open(path)) {
     return true;
   }
-  FailFile(FileFailure::Which::kOutput, path, state_.CsvFile.error());
+  FailFile(path, state_.CsvFile.error());
   return false;
 }
 
