@@ -111,7 +111,7 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
   std::optional<std::string> SiteBase();
   std::optional<std::string> PreparePageFile();
   RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile,
-                               CsvEncoding encoding, bool resume) const;
+                               CsvEncoding encoding, std::optional<ResumePoint> resume) const;
   void SetStatusText(const QString& text);
   void RestoreCursor();
   void JoinRetiredWorker();

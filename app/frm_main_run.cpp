@@ -56,10 +56,12 @@ std::optional<QString> EndFailureText(const RunEnd& end) {
   return std::nullopt;
 }
 
-// A file that a run wrote in this encoding and that holds at least one row can be gone on with.
-bool HoldsRows(const std::string& path, CsvEncoding encoding) {
-  const ResumeRead read = ReadResumePoint(path, encoding);
-  return read.point && !read.point->detailUrls.empty();
+// A file that a run wrote in this encoding and that holds at least one row can be gone on with:
+// its rows, read once, are what the run goes on from.
+std::optional<ResumePoint> RowsToGoOnFrom(const std::string& path, CsvEncoding encoding) {
+  ResumeRead read = ReadResumePoint(path, encoding);
+  if (!read.point || read.point->detailUrls.empty()) return std::nullopt;
+  return std::move(read.point);
 }
 
 }  // namespace
@@ -97,7 +99,8 @@ std::optional<std::string> TFrmMain::PreparePageFile() {
 }
 
 RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::string& pageFile,
-                                       CsvEncoding encoding, bool resume) const {
+                                       CsvEncoding encoding,
+                                       std::optional<ResumePoint> resume) const {
   RunConditions conditions;
   conditions.categories[0] = {ToCp932(chkSelCtgr1->text()), chkSelCtgr1->isChecked()};
   conditions.categories[1] = {ToCp932(chkSelCtgr2->text()), chkSelCtgr2->isChecked()};
@@ -108,7 +111,7 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::s
   conditions.siteBase = siteBase;
   conditions.tempFilePath = pageFile;
   conditions.allPages = chkAllPages->isChecked();
-  conditions.resume = resume;
+  conditions.resume = std::move(resume);
   conditions.encoding = encoding;
   return conditions;
 }
@@ -135,7 +138,7 @@ void TFrmMain::btnActionClick() {
   const CsvEncoding encoding = chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932;
   FSaveFileName = WithCsvExtension(chosen->path);
   const std::string outputPath = NativePath(FSaveFileName);
-  bool resume = false;
+  std::optional<ResumePoint> resume;
   if (FileExists(outputPath)) {
     // The dialog asked about the name as chosen, not about the one with ".csv" appended.
     if (FSaveFileName != chosen->path) {
@@ -145,10 +148,12 @@ void TFrmMain::btnActionClick() {
                MessageAnswer::No});
       if (answer != MessageAnswer::Yes) return;
     }
-    resume = HoldsRows(outputPath, encoding) &&
-             Ask({QStringLiteral("前回の続きから取得しますか？"), QStringLiteral("再開確認"),
-                  MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No}) ==
-                 MessageAnswer::Yes;
+    resume = RowsToGoOnFrom(outputPath, encoding);
+    if (resume && Ask({QStringLiteral("前回の続きから取得しますか？"), QStringLiteral("再開確認"),
+                       MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No}) !=
+                      MessageAnswer::Yes) {
+      resume.reset();
+    }
     if (!resume && !DeleteFileAt(outputPath)) {
       ShowError(QStringLiteral(
           "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
@@ -171,9 +176,9 @@ void TFrmMain::btnActionClick() {
   lblStatus->repaint();
 
   // From here until its end notice the run counts as running (RunActive).
-  FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase, *pageFile, encoding, resume),
-                                        static_cast<HarvestHost&>(*this), services_.fetcher,
-                                        services_.pause);
+  FWorker = std::make_unique<TMyThread>(
+      TakeConditions(*siteBase, *pageFile, encoding, std::move(resume)),
+      static_cast<HarvestHost&>(*this), services_.fetcher, services_.pause);
   try {
     FWorker->Start();
   } catch (const std::system_error& e) {

@@ -1,10 +1,10 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harvest/catalog.h"
 #include "harvest/csv_format.h"
 #include "harvest/my_thread.h"
-#include "harvest/resume_file.h"
 #include "harvest/text_cleanup.h"
 
 namespace quelmo {
@@ -45,13 +45,9 @@ void TMyThread::RunHarvest() {
 bool TMyThread::OpenOutput() {
   const std::string& path = conditions_.outputPath;
   if (conditions_.resume) {
-    ResumeRead read = ReadResumePoint(path, conditions_.encoding);
-    if (!read.point) {
-      FailFile(path, read.problem);
-      return false;
-    }
-    replay_ = VisitReplay(std::move(read.point->detailUrls));
-    if (state_.CsvFile.OpenToAppend(path, read.point->wholeLinesSize)) return true;
+    // The replay takes the addresses over: nothing else reads them.
+    replay_ = VisitReplay(std::move(conditions_.resume->detailUrls));
+    if (state_.CsvFile.OpenToAppend(path, conditions_.resume->wholeLinesSize)) return true;
   } else if (state_.CsvFile.Open(path)) {
     return true;
   }
