@@ -123,6 +123,12 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
 
   FrmMainServices services_;
   FrmMainSetup setup_;
+  // [Site] BaseUrl as read with the settings when the window opened, and the file it came from.
+  struct SiteSetting {
+    std::string path;
+    std::string baseUrl;
+  };
+  SiteSetting siteSetting_;
   RunResult runResult_ = RunResult::kUninterrupted;
   std::unique_ptr<TMyThread> retiredWorker_;  // past its end notice, to be joined
   std::optional<PrivateTempDir> runFolder_;   // the page file's folder of a per-user run

@@ -8,13 +8,11 @@
 
 #include "app/csv_file_name.h"
 #include "app/frm_main.h"
-#include "app/search_settings.h"
 #include "common/site_address.h"
 #include "desktop/taskbar_button.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/ini_profile.h"
 #include "platform/private_temp_dir.h"
 
 namespace quelmo {
@@ -71,14 +69,13 @@ void TFrmMain::ShowError(const QString& text) {
 }
 
 std::optional<std::string> TFrmMain::SiteBase() {
-  const std::string path = SettingsReadPath(setup_.places);
-  const std::string value = GetPrivateProfileString("Site", "BaseUrl", "", path);
+  const std::string& value = siteSetting_.baseUrl;
   if (value.empty()) return std::string(kDefaultSiteBase);
   if (std::optional<std::string> base = NormalizeSiteBase(value)) return base;
   ShowError(
       QStringLiteral("設定ファイル %1 の [Site] BaseUrl「%2」はサイトのアドレスとして使えません。\n"
                      "http:// または https:// で始まるアドレスを指定してください。")
-          .arg(QFile::decodeName(path.c_str()), FromCp932(value)));
+          .arg(QFile::decodeName(siteSetting_.path.c_str()), FromCp932(value)));
   return std::nullopt;
 }
 

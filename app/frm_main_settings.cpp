@@ -9,12 +9,13 @@ namespace quelmo {
 
 void TFrmMain::LoadSettings() {
   const int rows = lstArea->count();
-  const std::optional<SearchSettings> saved =
-      LoadSearchSettings(SettingsReadPath(setup_.places), rows);
+  const std::string path = SettingsReadPath(setup_.places);
+  const std::optional<SearchSettings> saved = LoadSearchSettings(path, rows);
   if (!saved) {
     lstArea->setCurrentRow(0);
     return;
   }
+  siteSetting_ = {path, saved->siteBaseUrl};
   // Changes by code: each runs the box's reaction, which keeps chkCtgrAll in step.
   chkSelCtgr1->setChecked(saved->category1);
   chkSelCtgr2->setChecked(saved->category2);
