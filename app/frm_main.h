@@ -101,7 +101,16 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
   void SetPanelEnabled(bool enabled);
 
   // Running a harvest.
+  struct OutputChoice {
+    CsvEncoding encoding = CsvEncoding::kCp932;
+    std::optional<ResumePoint> resume;  // the rows of an existing file to go on after
+  };
   void btnActionClick();
+  bool ConditionsChosen();
+  std::optional<OutputChoice> ChooseOutputFile();
+  bool SettleExistingFile(OutputChoice& output);
+  void EnterRunningState();
+  void StartWorker(RunConditions conditions);
   void btnCancelClick();
   void OnRunEnded(const RunEnd& end);  // the worker's end notice, once per run
   void FinishRun(const RunEnd& end);

@@ -114,53 +114,68 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::s
 }
 
 void TFrmMain::btnActionClick() {
+  if (!ConditionsChosen()) return;
+  const std::optional<std::string> siteBase = SiteBase();
+  if (!siteBase) return;
+  std::optional<OutputChoice> output = ChooseOutputFile();
+  if (!output) return;
+  const std::optional<std::string> pageFile = PreparePageFile();
+  if (!pageFile) return;
+  EnterRunningState();
+  StartWorker(TakeConditions(*siteBase, *pageFile, output->encoding, std::move(output->resume)));
+}
+
+// At least one category and one prefecture; otherwise the user is told what is missing.
+bool TFrmMain::ConditionsChosen() {
   if (!chkSelCtgr1->isChecked() && !chkSelCtgr2->isChecked()) {
     ShowError(QStringLiteral("分類は1つ以上を選択してください。"));
-    return;
+    return false;
   }
   bool anyRow = false;
   for (int row = 0; row < lstArea->count() && !anyRow; ++row) anyRow = RowTicked(row);
-  if (!anyRow) {
-    ShowError(QStringLiteral("都道府県は1つ以上を選択してください。"));
-    return;
-  }
-  const std::optional<std::string> siteBase = SiteBase();
-  if (!siteBase) return;
+  if (!anyRow) ShowError(QStringLiteral("都道府県は1つ以上を選択してください。"));
+  return anyRow;
+}
 
+// The CSV file (FSaveFileName) and its encoding, as chosen in the save dialog. nullopt when the
+// user gives up or an existing file can be neither gone on with nor deleted.
+std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
   FSaveFileName = kProposedFileName;
   const std::optional<SaveFileChoice> chosen =
       services_.shell.AskSaveFileName(this, {QStringLiteral("取得情報の保存先を指定してください"),
                                              kCsvFilters, QStringLiteral("*.csv"), FSaveFileName});
-  if (!chosen) return;
-  const CsvEncoding encoding = chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932;
+  if (!chosen) return std::nullopt;
+  OutputChoice output{chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932};
   FSaveFileName = WithCsvExtension(chosen->path);
-  const std::string outputPath = NativePath(FSaveFileName);
-  std::optional<ResumePoint> resume;
-  if (FileExists(outputPath)) {
-    // The dialog asked about the name as chosen, not about the one with ".csv" appended.
-    if (FSaveFileName != chosen->path) {
-      const MessageAnswer answer =
-          Ask({QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
-               QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
-               MessageAnswer::No});
-      if (answer != MessageAnswer::Yes) return;
-    }
-    resume = RowsToGoOnFrom(outputPath, encoding);
-    if (resume && Ask({QStringLiteral("前回の続きから取得しますか？"), QStringLiteral("再開確認"),
-                       MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No}) !=
-                      MessageAnswer::Yes) {
-      resume.reset();
-    }
-    if (!resume && !DeleteFileAt(outputPath)) {
-      ShowError(QStringLiteral(
-          "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
-      return;
-    }
+  if (!FileExists(NativePath(FSaveFileName))) return output;
+  // The dialog asked about the name as chosen, not about the one with ".csv" appended.
+  if (FSaveFileName != chosen->path &&
+      Ask({QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
+           QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
+           MessageAnswer::No}) != MessageAnswer::Yes) {
+    return std::nullopt;
   }
+  if (!SettleExistingFile(output)) return std::nullopt;
+  return output;
+}
 
-  const std::optional<std::string> pageFile = PreparePageFile();
-  if (!pageFile) return;
+// An existing output file is gone on with when it holds rows of this encoding and the user
+// says so; otherwise it is deleted. false (the user told) when it cannot be deleted.
+bool TFrmMain::SettleExistingFile(OutputChoice& output) {
+  const std::string path = NativePath(FSaveFileName);
+  output.resume = RowsToGoOnFrom(path, output.encoding);
+  if (output.resume && Ask({QStringLiteral("前回の続きから取得しますか？"),
+                            QStringLiteral("再開確認"), MessageButtons::YesNo,
+                            MessageIcon::Question, MessageAnswer::No}) != MessageAnswer::Yes) {
+    output.resume.reset();
+  }
+  if (output.resume || DeleteFileAt(path)) return true;
+  ShowError(QStringLiteral(
+      "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+  return false;
+}
 
+void TFrmMain::EnterRunningState() {
   JoinRetiredWorker();
   runResult_ = RunResult::kUninterrupted;
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -171,11 +186,12 @@ void TFrmMain::btnActionClick() {
   prgBar->setValue(0);
   SetStatusText(QStringLiteral("ページ情報取得中です。しばらくお待ちください。"));
   lblStatus->repaint();
+}
 
+void TFrmMain::StartWorker(RunConditions conditions) {
   // From here until its end notice the run counts as running (RunActive).
-  FWorker = std::make_unique<TMyThread>(
-      TakeConditions(*siteBase, *pageFile, encoding, std::move(resume)),
-      static_cast<HarvestHost&>(*this), services_.fetcher, services_.pause);
+  FWorker = std::make_unique<TMyThread>(std::move(conditions), static_cast<HarvestHost&>(*this),
+                                        services_.fetcher, services_.pause);
   try {
     FWorker->Start();
   } catch (const std::system_error& e) {
