@@ -59,8 +59,8 @@ TFrmMain::~TFrmMain() {
   RestoreCursor();
 }
 void TFrmMain::FormCreate() {
-  new TVistaAltFix(this, setup_.osVersion);  // owned by the window
-  FTaskbarReady = SupportsTaskbarProgress(setup_.osVersion) && services_.taskbar.Initialize();
+  new TVistaAltFix(this);  // owned by the window
+  FTaskbarReady = setup_.taskbarProgress && services_.taskbar.Initialize();
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {

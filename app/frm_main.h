@@ -12,7 +12,6 @@
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
 #include "platform/file_places.h"
-#include "platform/os_version.h"
 #include "platform/private_temp_dir.h"
 #include "ui_frm_main.h"
 
@@ -24,8 +23,8 @@ class TaskbarButton;
 
 // Where the window keeps its files and what it learns of the system.
 struct FrmMainSetup {
-  FilePlaces places;  // of the settings file and the page file
-  OsVersion osVersion;
+  FilePlaces places;             // of the settings file and the page file
+  bool taskbarProgress = false;  // the system's version allows taskbar progress
 };
 
 // What the desktop and the network give the window.

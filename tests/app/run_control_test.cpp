@@ -319,7 +319,7 @@ class RunControlTest : public QObject {
   void withoutTaskbar_noTaskbarCall() {
     rig_.reset();
     rig_ = std::make_unique<WindowRig>();
-    rig_->Open({6, 0});
+    rig_->Open(false);  // a system too old for taskbar progress
     rig_->chooseTokyoListing();
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
