@@ -14,6 +14,7 @@
 #include "app/title_frame_style.h"
 #include "desktop/taskbar_button.h"
 #include "desktop/vista_alt_fix.h"
+#include "ui_frm_main.h"
 
 namespace quelmo {
 namespace {
@@ -27,19 +28,22 @@ TFrmMain::TFrmMain(FrmMainServices services, FrmMainSetup setup, QWidget* parent
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
+      ui_(std::make_unique<Ui::FrmMain>()),
       services_(services),
       setup_(std::move(setup)) {
-  setupUi(this);
+  ui_->setupUi(this);
   ApplyDesignPixelSizes(*this);
   move(0, 0);
   // The group's caption of ideographic spaces keeps the title's place free in its frame line:
   // chkCtgrAll, in front of the group, is its title.
   auto* frameStyle = new TitleFrameStyle;
-  frameStyle->setParent(grp01);
-  grp01->setStyle(frameStyle);
+  frameStyle->setParent(ui_->grp01);
+  ui_->grp01->setStyle(frameStyle);
   SetUpConditionsPanel();
-  connect(btnAction, &QPushButton::clicked, this, [this] { React([this] { btnActionClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { React([this] { btnCancelClick(); }); });
+  connect(ui_->btnAction, &QPushButton::clicked, this,
+          [this] { React([this] { btnActionClick(); }); });
+  connect(ui_->btnCancel, &QPushButton::clicked, this,
+          [this] { React([this] { btnCancelClick(); }); });
   FormCreate();
 }
 
@@ -126,7 +130,7 @@ void TFrmMain::CloseOnSignal() {
 
 void TFrmMain::EndProgram() {
   if (ending_) return;
-  btnCancel->setEnabled(false);
+  ui_->btnCancel->setEnabled(false);
   SaveSettingsOnEnd();
   emit applicationEndRequested();
 }
@@ -151,7 +155,7 @@ bool TFrmMain::FormCloseQuery() {
   // The program is ending and has saved the settings: the application closing its windows on
   // the way out must not save them again.
   if (ending_) return true;
-  if (!btnCancel->isEnabled()) {
+  if (!ui_->btnCancel->isEnabled()) {
     // The window closes even when the settings could not be written: the user was told.
     SaveSettingsOnEnd();
     return true;

@@ -13,7 +13,12 @@
 #include "harvest/my_thread.h"
 #include "platform/file_places.h"
 #include "platform/private_temp_dir.h"
-#include "ui_frm_main.h"
+
+class QCheckBox;
+
+namespace Ui {
+class FrmMain;
+}
 
 namespace quelmo {
 
@@ -42,8 +47,9 @@ enum class RunResult {
   kClosing,        // closing the window was confirmed; the program ends at the end notice
 };
 
-// The designed controls (lblStatus, btnAction, ... prgBar) are members through Ui::FrmMain.
-class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
+// The designed controls (lblStatus, btnAction, ... prgBar) are children of the window, reached
+// through ui_.
+class TFrmMain : public QWidget, private HarvestHost {
   Q_OBJECT
 
  public:
@@ -125,6 +131,7 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
   void JoinRetiredWorker();
   void ShowError(const QString& text);
 
+  std::unique_ptr<Ui::FrmMain> ui_;
   std::unique_ptr<TMyThread> FWorker;  // the worker of the current run, until its end notice
   bool FTaskbarReady = false;
   QString FSaveFileName;

@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/private_temp_dir.h"
+#include "ui_frm_main.h"
 
 namespace quelmo {
 namespace {
@@ -99,15 +100,15 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::s
                                        CsvEncoding encoding,
                                        std::optional<ResumePoint> resume) const {
   RunConditions conditions;
-  conditions.categories[0] = {ToCp932(chkSelCtgr1->text()), chkSelCtgr1->isChecked()};
-  conditions.categories[1] = {ToCp932(chkSelCtgr2->text()), chkSelCtgr2->isChecked()};
-  for (int row = 0; row < lstArea->count(); ++row) {
-    conditions.prefectures.push_back({ToCp932(lstArea->item(row)->text()), RowTicked(row)});
+  conditions.categories[0] = {ToCp932(ui_->chkSelCtgr1->text()), ui_->chkSelCtgr1->isChecked()};
+  conditions.categories[1] = {ToCp932(ui_->chkSelCtgr2->text()), ui_->chkSelCtgr2->isChecked()};
+  for (int row = 0; row < ui_->lstArea->count(); ++row) {
+    conditions.prefectures.push_back({ToCp932(ui_->lstArea->item(row)->text()), RowTicked(row)});
   }
   conditions.outputPath = NativePath(FSaveFileName);
   conditions.siteBase = siteBase;
   conditions.tempFilePath = pageFile;
-  conditions.allPages = chkAllPages->isChecked();
+  conditions.allPages = ui_->chkAllPages->isChecked();
   conditions.resume = std::move(resume);
   conditions.encoding = encoding;
   return conditions;
@@ -127,12 +128,12 @@ void TFrmMain::btnActionClick() {
 
 // At least one category and one prefecture; otherwise the user is told what is missing.
 bool TFrmMain::ConditionsChosen() {
-  if (!chkSelCtgr1->isChecked() && !chkSelCtgr2->isChecked()) {
+  if (!ui_->chkSelCtgr1->isChecked() && !ui_->chkSelCtgr2->isChecked()) {
     ShowError(QStringLiteral("分類は1つ以上を選択してください。"));
     return false;
   }
   bool anyRow = false;
-  for (int row = 0; row < lstArea->count() && !anyRow; ++row) anyRow = RowTicked(row);
+  for (int row = 0; row < ui_->lstArea->count() && !anyRow; ++row) anyRow = RowTicked(row);
   if (!anyRow) ShowError(QStringLiteral("都道府県は1つ以上を選択してください。"));
   return anyRow;
 }
@@ -179,13 +180,13 @@ void TFrmMain::EnterRunningState() {
   JoinRetiredWorker();
   runResult_ = RunResult::kUninterrupted;
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-  btnAction->setEnabled(false);
-  btnClear->setEnabled(false);
-  btnCancel->setEnabled(true);
+  ui_->btnAction->setEnabled(false);
+  ui_->btnClear->setEnabled(false);
+  ui_->btnCancel->setEnabled(true);
   SetPanelEnabled(false);
-  prgBar->setValue(0);
+  ui_->prgBar->setValue(0);
   SetStatusText(QStringLiteral("ページ情報取得中です。しばらくお待ちください。"));
-  lblStatus->repaint();
+  ui_->lblStatus->repaint();
 }
 
 void TFrmMain::StartWorker(RunConditions conditions) {
@@ -243,10 +244,10 @@ void TFrmMain::FinishRun(const RunEnd& end) {
 void TFrmMain::ReturnToIdle() {
   if (FTaskbarReady) services_.taskbar.SetProgressState(tbpsNone);
   SetStatusText({});
-  prgBar->setValue(0);
-  btnAction->setEnabled(true);
-  btnClear->setEnabled(true);
-  btnCancel->setEnabled(false);
+  ui_->prgBar->setValue(0);
+  ui_->btnAction->setEnabled(true);
+  ui_->btnClear->setEnabled(true);
+  ui_->btnCancel->setEnabled(false);
   SetPanelEnabled(true);
 }
 
@@ -285,15 +286,15 @@ void TFrmMain::TellOutcome(const RunEnd& end) {
 }
 
 void TFrmMain::SetStatusText(const QString& text) {
-  lblStatus->setText(text);
-  const int width = lblStatus->fontMetrics().horizontalAdvance(text);
-  lblStatus->setGeometry(kStatusRight - width, kStatusTop, width, kStatusHeight);
+  ui_->lblStatus->setText(text);
+  const int width = ui_->lblStatus->fontMetrics().horizontalAdvance(text);
+  ui_->lblStatus->setGeometry(kStatusRight - width, kStatusTop, width, kStatusHeight);
 }
 
 // The busy cursor is set where a run enables the cancel button, and restored before FinishRun
 // disables it: an enabled button means the cursor is still ours to restore.
 void TFrmMain::RestoreCursor() {
-  if (btnCancel->isEnabled()) QGuiApplication::restoreOverrideCursor();
+  if (ui_->btnCancel->isEnabled()) QGuiApplication::restoreOverrideCursor();
 }
 
 void TFrmMain::JoinRetiredWorker() { retiredWorker_.reset(); }
@@ -311,16 +312,16 @@ void TFrmMain::Synchronize(const std::function<void()>& step) {
 
 void TFrmMain::InitProgress(int totalSteps) {
   if (tearingDown_) return;
-  prgBar->setRange(0, totalSteps);
-  prgBar->setValue(0);
+  ui_->prgBar->setRange(0, totalSteps);
+  ui_->prgBar->setValue(0);
 }
 
 void TFrmMain::StepProgress() {
   if (tearingDown_) return;
-  prgBar->setValue(prgBar->value() + 1);
+  ui_->prgBar->setValue(ui_->prgBar->value() + 1);
   if (FTaskbarReady) {
-    services_.taskbar.SetProgressValue(static_cast<std::uint64_t>(prgBar->value()),
-                                       static_cast<std::uint64_t>(prgBar->maximum()));
+    services_.taskbar.SetProgressValue(static_cast<std::uint64_t>(ui_->prgBar->value()),
+                                       static_cast<std::uint64_t>(ui_->prgBar->maximum()));
   }
 }
 
