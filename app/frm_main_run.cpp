@@ -146,7 +146,7 @@ std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
       services_.shell.AskSaveFileName(this, {QStringLiteral("取得情報の保存先を指定してください"),
                                              kCsvFilters, QStringLiteral("*.csv"), FSaveFileName});
   if (!chosen) return std::nullopt;
-  OutputChoice output{chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932};
+  OutputChoice output{chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932, std::nullopt};
   FSaveFileName = WithCsvExtension(chosen->path);
   if (!FileExists(NativePath(FSaveFileName))) return output;
   // The dialog asked about the name as chosen, not about the one with ".csv" appended.

@@ -19,7 +19,7 @@ struct SearchSettings {
   bool category2 = false;
   std::vector<bool> rows;  // one tick per prefecture row, in list order
   bool allPages = false;
-  std::string siteBaseUrl;  // [Site] BaseUrl as the file holds it; empty when absent; not saved
+  std::string siteBaseUrl{};  // [Site] BaseUrl as the file holds it; empty when absent; not saved
 };
 
 // The file the settings are read from: the user's own, else the default beside the program.
