@@ -35,8 +35,8 @@ void TMyThread::RunHarvest() {
       }
     }
   }
-  if (!state_.CsvFile.Close()) {
-    FailFile(conditions_.outputPath, state_.CsvFile.error());
+  if (const std::optional<Failure> failure = state_.CsvFile.Close()) {
+    FailFile(conditions_.outputPath, failure->reason);
   }
 }
 
@@ -44,14 +44,16 @@ void TMyThread::RunHarvest() {
 // after its last whole row.
 bool TMyThread::OpenOutput() {
   const std::string& path = conditions_.outputPath;
+  std::optional<Failure> failure;
   if (conditions_.resume) {
     // The replay takes the addresses over: nothing else reads them.
     replay_ = VisitReplay(std::move(conditions_.resume->detailUrls));
-    if (state_.CsvFile.OpenToAppend(path, conditions_.resume->wholeLinesSize)) return true;
-  } else if (state_.CsvFile.Open(path)) {
-    return true;
+    failure = state_.CsvFile.OpenToAppend(path, conditions_.resume->wholeLinesSize);
+  } else {
+    failure = state_.CsvFile.Open(path);
   }
-  FailFile(path, state_.CsvFile.error());
+  if (!failure) return true;
+  FailFile(path, failure->reason);
   return false;
 }
 
