@@ -42,9 +42,9 @@ struct FrmMainServices {
 
 // What the user made of the current or last run; how it went is the worker's RunEnd.
 enum class RunResult {
-  kUninterrupted,  // as started: the end notice tells the outcome
-  kCancelled,      // the cancel was confirmed; the worker is stopping and nothing is told
-  kClosing,        // closing the window was confirmed; the program ends at the end notice
+  kUninterrupted = 0,  // as started: the end notice tells the outcome
+  kCancelled = 2,      // the cancel was confirmed; the worker is stopping and nothing is told
+  kClosing = 6,        // closing the window was confirmed; the program ends at the end notice
 };
 
 // The designed controls (lblStatus, btnAction, ... prgBar) are children of the window, reached
