@@ -52,6 +52,10 @@ for package in libqt6widgets6 fonts-ipafont-gothic qt6-translations-l10n xdg-uti
 done
 
 # lintian warns on stderr when run as root; that line is about this machine, not the packages.
-report=$(lintian --pedantic "$harvest" "$window" 2>&1 | grep -v 'running with root privileges' || true)
+# It leaves some of its temporary files behind: they go in the build folder.
+rm -rf "$work/lintian-tmp" && mkdir "$work/lintian-tmp"
+report=$(TMPDIR=$work/lintian-tmp lintian --pedantic "$harvest" "$window" 2>&1 |
+  grep -v 'running with root privileges' || true)
+rm -rf "$work/lintian-tmp"
 echo "lintian --pedantic: ${report:-(nothing)}"
 ! grep -qE '^[EW]: ' <<<"$report" || fail "lintian found errors or warnings"
