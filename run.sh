@@ -27,7 +27,8 @@ clean_up() {
   fi
 }
 trap clean_up EXIT
-build/bin/quelmo-demo-site >"$demo/site.txt" &
+# A tenth of a listing's shops change each time it is walked again, so repeat runs differ.
+build/bin/quelmo-demo-site --turnover 10 >"$demo/site.txt" &
 site_pid=$!
 for _ in $(seq 1 100); do
   [ -s "$demo/site.txt" ] && break
