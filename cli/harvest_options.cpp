@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include <getopt.h>
 
@@ -250,7 +251,8 @@ const std::string& UsageText() {
   return text;
 }
 
-RunConditions BuildRunConditions(const HarvestOptions& options, std::string tempFilePath) {
+RunConditions BuildRunConditions(const HarvestOptions& options, std::string tempFilePath,
+                                 std::optional<ResumePoint> resume) {
   RunConditions conditions = CatalogConditions();
   for (size_t c = 0; c < conditions.categories.size(); ++c) {
     conditions.categories[c].ticked = options.categories[c];
@@ -263,7 +265,7 @@ RunConditions BuildRunConditions(const HarvestOptions& options, std::string temp
   conditions.tempFilePath = std::move(tempFilePath);
   conditions.pauseAfterFetch = options.pause;
   conditions.allPages = options.allPages;
-  conditions.resume = options.resume;
+  conditions.resume = std::move(resume);
   conditions.encoding = options.encoding;
   return conditions;
 }

@@ -62,7 +62,7 @@ class TMyThread {
   PageLines FetchPage(const std::string& url);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
-  void FailFile(FileFailure::Which file, const std::string& path, const std::string& reason);
+  void FailFile(const std::string& path, const std::string& reason);
   bool StopRequested() const {
     return Terminated() || end_.fileFailure.has_value() || end_.unexpectedError.has_value();
   }
