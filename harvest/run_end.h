@@ -17,6 +17,7 @@ enum class HarvestResult {
   kNothingFound,     // no row was written
   kRowsWritten,      // at least one row was written
   kSiteUnreachable,  // no row, and no fetch got an answer from a working site
+  kSiteUnreadable,   // no row, the site answered, but no listing page could be read
 };
 
 // A file of the run that could not be written: the run kept what it wrote and ended.
@@ -37,6 +38,8 @@ struct RunEnd {
   std::optional<FileFailure> fileFailure;
   std::optional<std::string> unexpectedError;  // anything else that ended the run early
   std::vector<FailedPage> failedPages;         // in the order they were fetched
+  // The run stopped by itself after RunConditions::giveUpAfter failed pages in a row.
+  bool gaveUp = false;
 };
 
 // One page as fetched, after any polite retries.
