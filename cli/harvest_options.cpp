@@ -7,8 +7,8 @@
 
 #include <getopt.h>
 
-#include "common/page_address.h"
-#include "common/site_address.h"
+#include "common/site_base.h"
+#include "common/site_link.h"
 
 namespace quelmo {
 namespace {
