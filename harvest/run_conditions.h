@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harvest/csv_format.h"
+#include "harvest/csv_encoding.h"
 
 namespace quelmo {
 
