@@ -20,7 +20,8 @@ demo=$(mktemp -d "${TMPDIR:-/tmp}/quelmo-demo-XXXXXX")
 site_pid=
 stop_site() { [ -z "$site_pid" ] || kill "$site_pid" 2>/dev/null || true; }
 trap stop_site EXIT
-build/bin/quelmo-demo-site >"$demo/site.txt" &
+# A tenth of a listing's shops change each time it is walked again, so repeat runs differ.
+build/bin/quelmo-demo-site --turnover 10 >"$demo/site.txt" &
 site_pid=$!
 for _ in $(seq 1 100); do
   [ -s "$demo/site.txt" ] && break

@@ -2,7 +2,9 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -16,7 +18,7 @@
 #include "harvest/my_thread.h"
 #include "harvest/pause.h"
 #include "harvest/resume_file.h"
-#include "platform/files.h"
+#include "platform/environment_folder.h"
 #include "platform/private_temp_dir.h"
 
 using namespace quelmo;
@@ -31,13 +33,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return kExitUsage;
   }
-  // Only a file this tool wrote, in the chosen encoding, can be gone on with.
+  // Only a file this tool wrote, in the chosen encoding, can be gone on with. It is read here
+  // once and the run goes on from what was read.
+  std::optional<ResumePoint> resume;
   if (parsed.options.resume) {
-    const ResumeRead resume = ReadResumePoint(parsed.options.outputPath, parsed.options.encoding);
-    if (!resume.point) {
-      std::fprintf(stderr, "%s\n", resume.problem.c_str());
+    ResumeRead read = ReadResumePoint(parsed.options.outputPath, parsed.options.encoding);
+    if (!read.point) {
+      std::fprintf(stderr, "%s\n", read.problem.c_str());
       return kExitUsage;
     }
+    resume = std::move(read.point);
   }
 
   // Both before any other thread exists: the watcher's signal mask is inherited by every thread,
@@ -48,27 +53,30 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   InitNetwork();
 
-  std::string reason;
-  const auto tempDir = PrivateTempDir::Create(TempFolder(), "quelmo-harvest-", &reason);
+  const Result<PrivateTempDir> tempDir = PrivateTempDir::Create(TempFolder(), "quelmo-harvest-");
   if (!tempDir) {
-    std::fprintf(stderr, "一時フォルダを作成できませんでした: %s\n", reason.c_str());
+    std::fprintf(stderr, "一時フォルダを作成できませんでした: %s\n",
+                 tempDir.failure().reason.c_str());
     return kExitOutputFailure;
   }
   std::unique_ptr<JsonLinesReport> report;
   if (!parsed.options.reportPath.empty()) {
-    report = JsonLinesReport::Create(parsed.options.reportPath, &reason);
-    if (!report) {
+    Result<std::unique_ptr<JsonLinesReport>> created =
+        JsonLinesReport::Create(parsed.options.reportPath);
+    if (!created) {
       std::fprintf(stderr, "ファイルに書き込めませんでした: %s (%s)\n",
-                   parsed.options.reportPath.c_str(), reason.c_str());
+                   parsed.options.reportPath.c_str(), created.failure().reason.c_str());
       return kExitOutputFailure;
     }
+    report = std::move(*created);
   }
 
   ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
   CurlPageFetcher fetcher;
   InterruptiblePause pause;
-  TMyThread worker(BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp"), host, fetcher,
-                   pause, report.get());
+  TMyThread worker(
+      BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp", std::move(resume)), host,
+      fetcher, pause, report.get());
   // A stop signal does what the window's cancel button does.
   stopSignals.Watch([&worker] { worker.Terminate(); });
   worker.Start();
@@ -78,9 +86,9 @@ int main(int argc, char** argv) {
   const RunEnd& end = host.runEnd();
   std::fputs(FailedPagesText(end).c_str(), stderr);
   RunVerdict verdict = JudgeRun(stopSignals.ReceivedSignal(), end);
-  if (report && report->error() && verdict.exitStatus != kExitInterrupted) {
+  if (report && report->failure() && verdict.exitStatus != kExitInterrupted) {
     verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + parsed.options.reportPath +
-                                       " (" + *report->error() + ")"};
+                                       " (" + report->failure()->reason + ")"};
   }
   if (!verdict.message.empty()) std::fprintf(stderr, "%s\n", verdict.message.c_str());
   return verdict.exitStatus;

@@ -43,7 +43,6 @@ void TMyThread::Execute() {
     end_.unexpectedError = e.what();
   }
   DeleteFileAt(state_.TempFileName);
-  end_.stopped = Terminated();
   if (SiteUnreachable()) end_.result = HarvestResult::kSiteUnreachable;
   Terminate();
   host_.Synchronize([this] { NotifyFinished(); });
@@ -65,7 +64,7 @@ std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
     fetch.elapsed += outcome.elapsed;
     if (outcome.pageFileFailed) {
       // No page can be read any more; go on and every listing would look empty.
-      FailFile(FileFailure::Which::kPage, state_.TempFileName, outcome.reason);
+      FailFile(state_.TempFileName, outcome.reason);
       return {};
     }
     const bool comeBack =
@@ -111,14 +110,14 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
 }
 
 bool TMyThread::WriteCsvLine(const std::string& line) {
-  if (state_.CsvFile.WriteLine(line)) return true;
-  FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
+  const std::optional<Failure> failure = state_.CsvFile.WriteLine(line);
+  if (!failure) return true;
+  FailFile(conditions_.outputPath, failure->reason);
   return false;
 }
 
-void TMyThread::FailFile(FileFailure::Which file, const std::string& path,
-                         const std::string& reason) {
-  if (!end_.fileFailure) end_.fileFailure = FileFailure{file, path, reason};
+void TMyThread::FailFile(const std::string& path, const std::string& reason) {
+  if (!end_.fileFailure) end_.fileFailure = FileFailure{path, reason};
 }
 
 void TMyThread::InitProgress() { host_.InitProgress(state_.TotalSteps); }

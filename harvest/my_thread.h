@@ -63,7 +63,7 @@ class TMyThread {
   std::vector<std::string> FetchPage(const std::string& url);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
-  void FailFile(FileFailure::Which file, const std::string& path, const std::string& reason);
+  void FailFile(const std::string& path, const std::string& reason);
   bool StopRequested() const {
     return Terminated() || end_.fileFailure.has_value() || end_.unexpectedError.has_value();
   }

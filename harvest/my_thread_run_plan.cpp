@@ -1,10 +1,10 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harvest/catalog.h"
 #include "harvest/csv_format.h"
 #include "harvest/my_thread.h"
-#include "harvest/resume_file.h"
 #include "harvest/text_cleanup.h"
 
 namespace quelmo {
@@ -35,8 +35,8 @@ void TMyThread::RunHarvest() {
       }
     }
   }
-  if (!state_.CsvFile.Close()) {
-    FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
+  if (const std::optional<Failure> failure = state_.CsvFile.Close()) {
+    FailFile(conditions_.outputPath, failure->reason);
   }
 }
 
@@ -44,18 +44,16 @@ void TMyThread::RunHarvest() {
 // after its last whole row.
 bool TMyThread::OpenOutput() {
   const std::string& path = conditions_.outputPath;
+  std::optional<Failure> failure;
   if (conditions_.resume) {
-    ResumeRead read = ReadResumePoint(path, conditions_.encoding);
-    if (!read.point) {
-      FailFile(FileFailure::Which::kOutput, path, read.problem);
-      return false;
-    }
-    replay_ = VisitReplay(std::move(read.point->detailUrls));
-    if (state_.CsvFile.OpenToAppend(path, read.point->wholeLinesSize)) return true;
-  } else if (state_.CsvFile.Open(path)) {
-    return true;
+    // The replay takes the addresses over: nothing else reads them.
+    replay_ = VisitReplay(std::move(conditions_.resume->detailUrls));
+    failure = state_.CsvFile.OpenToAppend(path, conditions_.resume->wholeLinesSize);
+  } else {
+    failure = state_.CsvFile.Open(path);
   }
-  FailFile(FileFailure::Which::kOutput, path, state_.CsvFile.error());
+  if (!failure) return true;
+  FailFile(path, failure->reason);
   return false;
 }
 

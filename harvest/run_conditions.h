@@ -3,10 +3,12 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harvest/csv_encoding.h"
+#include "harvest/resume_file.h"
 
 namespace quelmo {
 
@@ -31,7 +33,9 @@ struct RunConditions {
   std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
   std::chrono::milliseconds pauseAfterFetch = kPauseAfterFetch;
   bool allPages = false;  // follow each listing's next-page links, not just its first page
-  bool resume = false;    // keep the rows outputPath already holds and go on after them
+  // The rows outputPath already holds, as the host read them when it decided to go on: the run
+  // keeps them and goes on after them. Empty: the run starts a new file.
+  std::optional<ResumePoint> resume;
   CsvEncoding encoding = CsvEncoding::kCp932;
 };
 

@@ -91,7 +91,11 @@ class RunControlTest : public QObject {
   }
 
   void badSiteAddressSetting_isReportedAndNothingRuns() {
+    // Read with the other settings when the window opens.
+    rig_.reset();
+    rig_ = std::make_unique<WindowRig>();
     rig_->writeSettings("[Site]\nBaseUrl=ftp://www.quelmo.jp\n");
+    rig_->Open();
     rig_->chooseTokyoListing();
     rig_->button("btnAction")->click();
     const Messages shown = rig_->shell.messages();
@@ -104,7 +108,11 @@ class RunControlTest : public QObject {
   }
 
   void siteAddressSetting_pointsTheRunElsewhere() {
+    // Read with the other settings when the window opens.
+    rig_.reset();
+    rig_ = std::make_unique<WindowRig>();
     rig_->writeSettings("[Site]\nBaseUrl=http://127.0.0.1:8080/\n");
+    rig_->Open();
     rig_->chooseTokyoListing();
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
@@ -311,7 +319,7 @@ class RunControlTest : public QObject {
   void withoutTaskbar_noTaskbarCall() {
     rig_.reset();
     rig_ = std::make_unique<WindowRig>();
-    rig_->Open({6, 0});
+    rig_->Open(false);  // a system too old for taskbar progress
     rig_->chooseTokyoListing();
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());

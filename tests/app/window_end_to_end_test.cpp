@@ -47,7 +47,7 @@ class DemoWindow {
         << "\r\n[Site]\r\nBaseUrl=" << site << "\r\n";
     window_ = std::make_unique<TFrmMain>(
         FrmMainServices{shell, fetcher_, pause_, taskbar_},
-        FrmMainSetup{DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), {6, 2}});
+        FrmMainSetup{DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), true});
     window_->show();
     exposed_ = QTest::qWaitForWindowExposed(window_.get());
     QCoreApplication::sendPostedEvents();

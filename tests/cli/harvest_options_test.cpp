@@ -50,9 +50,11 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
   EXPECT_EQ(parsed.options.encoding, CsvEncoding::kUtf8);
   EXPECT_EQ(parsed.options.reportPath, "run.jsonl");
 
-  const RunConditions conditions = BuildRunConditions(parsed.options, "/tmp/page");
+  const RunConditions conditions =
+      BuildRunConditions(parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, 42});
   EXPECT_TRUE(conditions.allPages);
-  EXPECT_TRUE(conditions.resume);
+  ASSERT_TRUE(conditions.resume.has_value());
+  EXPECT_EQ(conditions.resume->wholeLinesSize, 42u);
   EXPECT_EQ(conditions.encoding, CsvEncoding::kUtf8);
 }
 

@@ -17,7 +17,7 @@ RunEnd End(HarvestResult result, bool pageFailed = false) {
 
 TEST(JudgeRun, EachEndHasItsExitStatus_AStopAndAFileFailureComeFirst) {
   RunEnd fileFailed = End(HarvestResult::kRowsWritten, true);
-  fileFailed.fileFailure = FileFailure{FileFailure::Which::kOutput, "/out.csv", "No space"};
+  fileFailed.fileFailure = FileFailure{"/out.csv", "No space"};
   RunEnd broke = End(HarvestResult::kRowsWritten);
   broke.unexpectedError = "fetcher broke";
   const struct {

@@ -228,7 +228,6 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
   EXPECT_FALSE(fileOpenAtNotice);
   EXPECT_FALSE(tempAtNotice);
   EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
-  EXPECT_TRUE(host.end.stopped);
   EXPECT_TRUE(host.end.failedPages.empty());
   EXPECT_EQ(Statuses().back(), "接骨・鍼灸院 - 北海道 : 2/1234件 取得中...");
 
@@ -272,7 +271,6 @@ TEST_F(RunPlan, OutputCannotBeOpenedOrWritten_NothingFetchedAndTheReasonKept) {
     EXPECT_EQ(caseHost.events, std::vector<std::string>{"finished"});
     const std::optional<FileFailure>& failure = caseHost.end.fileFailure;
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->file, FileFailure::Which::kOutput);
     EXPECT_EQ(failure->path, c.path);
     EXPECT_EQ(failure->reason, std::strerror(c.error));
     EXPECT_EQ(caseHost.end.result, HarvestResult::kNothingFound);
@@ -299,7 +297,6 @@ TEST_F(RunPlan, PageFileThatCannotBeWritten_StopsTheRunNamingIt) {
     EXPECT_EQ(site.Visits().size(), 1u);  // the first listing only
     const std::optional<FileFailure>& failure = caseHost.end.fileFailure;
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->file, FileFailure::Which::kPage);
     EXPECT_EQ(failure->path, c.page);
     EXPECT_EQ(failure->reason, std::strerror(c.error));
     EXPECT_EQ(caseHost.end.result, HarvestResult::kNothingFound);
