@@ -3,8 +3,8 @@
 
 namespace quelmo {
 
-// Code page 932 as the window has always written it, or UTF-8 with a byte-order mark, which
-// keeps every character of the page and which Excel recognises.
+// Code page 932 (Shift-JIS, the default), or UTF-8 with a byte-order mark, which keeps every
+// character of the page and which Excel recognises.
 enum class CsvEncoding { kCp932, kUtf8 };
 
 }  // namespace quelmo

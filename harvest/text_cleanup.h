@@ -17,7 +17,7 @@ inline constexpr size_t kNpos = std::string_view::npos;
 // Removes leading and trailing bytes below 33 (space, tab, CR, LF, other controls).
 std::string TrimText(std::string_view text);
 
-// Every full-width space (0x81 0x40 in code page 932) becomes one ASCII space.
+// Every full-width space (0x81 0x40 in code page 932, E3 80 80 in UTF-8) becomes one ASCII space.
 std::string NarrowSpaces(std::string_view text, CsvEncoding encoding);
 
 // Position of the first exact occurrence of needle at or after from; kNpos if none. Positions are
