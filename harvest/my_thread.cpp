@@ -123,7 +123,7 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
     case PageOutcome::kRefused:
     case PageOutcome::kServerError:
     case PageOutcome::kNoResponse:
-      end_.failedPages.push_back({fetch.url, fetch.outcome, fetch.status});
+      end_.failedPages.push_back(fetch);
       // A site that refuses page after page is not hammered for hours: the run stops here,
       // and the file can be gone on with later.
       if (++failuresInARow_ == conditions_.giveUpAfter) end_.gaveUp = true;

@@ -18,6 +18,6 @@ namespace quelmo {
 bool HasNameHeaderCell(const std::vector<std::string>& lines);
 
 ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested,
-                          CsvEncoding encoding = CsvEncoding::kCp932);
+                          CsvEncoding encoding);
 
 }  // namespace quelmo
