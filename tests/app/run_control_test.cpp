@@ -90,11 +90,26 @@ class RunControlTest : public QObject {
     QVERIFY(rig_->site.Visits().empty());
   }
 
+  // An address that is no web address is shown; one with a password is not repeated.
+  void badSiteAddressSetting_isReportedAndNothingRuns_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("unsaid");
+    QTest::newRow("not http") << QStringLiteral("ftp://www.quelmo.jp")
+                              << QStringLiteral("ftp://www.quelmo.jp") << QStringLiteral("secret");
+    QTest::newRow("credentials") << QStringLiteral("https://user:secret@www.quelmo.jp")
+                                 << QStringLiteral("ユーザー名やパスワード")
+                                 << QStringLiteral("secret");
+  }
+
   void badSiteAddressSetting_isReportedAndNothingRuns() {
+    QFETCH(QString, address);
+    QFETCH(QString, said);
+    QFETCH(QString, unsaid);
     // Read with the other settings when the window opens.
     rig_.reset();
     rig_ = std::make_unique<WindowRig>();
-    rig_->writeSettings("[Site]\nBaseUrl=ftp://www.quelmo.jp\n");
+    rig_->writeSettings("[Site]\nBaseUrl=" + address.toStdString() + "\n");
     rig_->Open();
     rig_->chooseTokyoListing();
     rig_->button("btnAction")->click();
@@ -102,7 +117,8 @@ class RunControlTest : public QObject {
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(shown[0].caption, QStringLiteral("Error"));
     QVERIFY(shown[0].text.contains(QStringLiteral("BaseUrl")));
-    QVERIFY(shown[0].text.contains(QStringLiteral("ftp://www.quelmo.jp")));
+    QVERIFY(shown[0].text.contains(said));
+    QVERIFY(!shown[0].text.contains(unsaid));
     QCOMPARE(rig_->shell.count(Kind::SaveDialog), 0);
     QVERIFY(!rig_->running());
   }
