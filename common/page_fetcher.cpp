@@ -12,7 +12,7 @@
 
 #include <curl/curl.h>
 
-#include "common/page_address.h"
+#include "common/site_link.h"
 #include "platform/ascii_case.h"
 #include "platform/files.h"
 #include "platform/whole_number.h"
@@ -107,6 +107,7 @@ struct PageTransfer {
   std::string blockLocation;  // libcurl follows a 3xx that names a new address
   bool offSite = false;       // a redirect would have left the site
   std::optional<std::chrono::seconds> retryAfter;
+  std::string contentCoding;  // of the block being received; empty when it names none
   std::size_t bodyBytes = 0;
   Clock::time_point lastActivity = start;
   BodyProgress progress;
@@ -217,6 +218,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     t.blockStatus = t.status = StatusOfLine(line);
     t.blockLocation.clear();
     t.retryAfter.reset();
+    t.contentCoding.clear();
   } else if (line == "\r\n" || line == "\n") {
     return EndOfHeaderBlock(t) ? n : 0;
   } else if (StartsWithName(line, "location:")) {
@@ -224,6 +226,8 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     t.blockLocation = HeaderValue(line, 9);
   } else if (StartsWithName(line, "retry-after:")) {
     t.retryAfter = RetryAfterOf(HeaderValue(line, 12));
+  } else if (StartsWithName(line, "content-encoding:")) {
+    t.contentCoding = HeaderValue(line, 17);
   }
   return n;
 }
@@ -409,7 +413,14 @@ FetchOutcome CurlPageFetcher::Fetch(const std::string& url, const std::string& d
   if (transfer.offSite) return finish(PageOutcome::kRefused);
   if (!transfer.gotResponse) return finish(PageOutcome::kNoResponse);
   if (timedOut || *result != CURLE_OK) return finish(PageOutcome::kCutShort);
-  return finish(OutcomeOfStatus(transfer.status));
+  const PageOutcome answered = OutcomeOfStatus(transfer.status);
+  // The body went to the file as sent: compressed, it is not a page anyone can read.
+  if (answered == PageOutcome::kOk && !transfer.contentCoding.empty() &&
+      !EqualIgnoringAsciiCase(transfer.contentCoding, "identity")) {
+    outcome.reason = "content coding " + transfer.contentCoding + " that was not asked for";
+    return finish(PageOutcome::kNotUnderstood);
+  }
+  return finish(answered);
 }
 
 }  // namespace quelmo

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/page_address.h"
 #include "common/page_lines.h"
+#include "common/site_link.h"
 
 namespace quelmo {
 
