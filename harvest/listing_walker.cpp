@@ -61,12 +61,13 @@ void TMyThread::WalkListing(const std::string& address) {
 // The shops of one listing page, in page order; false when the walk ends here: the page links
 // no shop, the count is reached, or the run is stopping.
 bool TMyThread::TakeShopsOnPage(const std::vector<std::string>& lines) {
+  if (conditions_.since) NoteLinkedShops(lines);
   bool linksShops = false;
   // The page stays in memory: the detail fetches overwrite the page file.
   for (const std::string& line : lines) {
     if (IsShopLinkLine(line)) {
       linksShops = true;
-      if (const std::optional<std::string> path = ShopDetailPath(line)) ExtractShopDetail(*path);
+      if (const std::optional<std::string> path = ShopDetailPath(line)) VisitShop(*path);
       ++state_.ShopsDone;
       host_.Synchronize([this] { UpdateStatus(); });
     }

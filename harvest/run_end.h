@@ -15,7 +15,7 @@ namespace quelmo {
 // What a run's rows came to.
 enum class HarvestResult {
   kNothingFound,     // no row was written
-  kRowsWritten,      // at least one row was written
+  kRowsWritten,      // a row was written, or a shop met that the previous list holds
   kSiteUnreachable,  // no row, and no fetch got an answer from a working site
 };
 
@@ -32,11 +32,19 @@ struct FailedPage {
   long status = 0;
 };
 
+// What a run given a previous list found: the shops the list lacks (the output's rows) and the
+// list's shops that have left the site.
+struct ListChanges {
+  int newShops = 0;
+  int goneShops = 0;
+};
+
 struct RunEnd {
   HarvestResult result = HarvestResult::kNothingFound;
   std::optional<FileFailure> fileFailure;
   std::optional<std::string> unexpectedError;  // anything else that ended the run early
   std::vector<FailedPage> failedPages;         // in the order they were fetched
+  std::optional<ListChanges> changes;          // for a run given a previous list
 };
 
 // One page as fetched, after any polite retries.

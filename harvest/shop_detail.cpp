@@ -13,6 +13,7 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
   const std::string address = conditions_.siteBase + path;
   // A resumed run finds this visit's row already in its file: no fetch, no second row.
   if (replay_.AlreadyWritten(CsvFieldValue(address, conditions_.encoding))) {
+    ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
     return;
   }
@@ -21,6 +22,7 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
   if (StopRequested()) return;
   record.DetailUrl = address;
   if (WriteCsvLine(FormatCsvRecord(record, conditions_.encoding))) {
+    ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
   }
 }
