@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -21,22 +22,49 @@ std::optional<size_t> CategoryOfKey(std::string_view key) {
   return found;
 }
 
-// The prefecture the address begins with, spaces before it aside.
-std::optional<size_t> PrefectureOfAddress(std::string_view address, CsvEncoding encoding) {
-  address.remove_prefix(std::min(address.find_first_not_of(' '), address.size()));
-  for (size_t p = 0; p < kPrefectureNames.size(); ++p) {
-    const std::string name = encoding == CsvEncoding::kUtf8 ? std::string(kPrefectureNames[p])
-                                                            : Utf8ToCp932(kPrefectureNames[p]);
-    if (address.starts_with(name)) return p;
-  }
-  return std::nullopt;
+// Text in the list's encoding.
+std::string InEncoding(std::string_view utf8, CsvEncoding encoding) {
+  return encoding == CsvEncoding::kUtf8 ? std::string(utf8) : Utf8ToCp932(utf8);
 }
+
+// The prefecture an address begins with, after the postal code the site may put in front of it
+// ("〒150-0001 東京都...") and spaces; the texts made once for a whole list.
+class PrefectureReader {
+ public:
+  explicit PrefectureReader(CsvEncoding encoding)
+      : leads_{InEncoding("〒", encoding), InEncoding("　", encoding), " ", "-"} {
+    for (char digit = '0'; digit <= '9'; ++digit) leads_.emplace_back(1, digit);
+    for (const std::string_view name : kPrefectureNames) {
+      names_.push_back(InEncoding(name, encoding));
+    }
+  }
+
+  std::optional<size_t> Read(std::string_view address) const {
+    for (bool skipped = true; skipped;) {
+      skipped = false;
+      for (const std::string& lead : leads_) {
+        if (address.starts_with(lead)) {
+          address.remove_prefix(lead.size());
+          skipped = true;
+        }
+      }
+    }
+    for (size_t p = 0; p < names_.size(); ++p) {
+      if (address.starts_with(names_[p])) return p;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<std::string> leads_;
+  std::vector<std::string> names_;
+};
 
 }  // namespace
 
-bool ListingsWalked::MayHoldOnlyWalked(const PreviousShop& shop, CsvEncoding encoding) const {
-  const std::optional<size_t> category = CategoryOfKey(shop.key);
-  const std::optional<size_t> prefecture = PrefectureOfAddress(shop.address, encoding);
+bool ListingsWalked::OnlyWalkedListingsMayHold(std::string_view key,
+                                               std::optional<size_t> prefecture) const {
+  const std::optional<size_t> category = CategoryOfKey(key);
   for (size_t c = 0; c < kCategories.size(); ++c) {
     if (category && c != *category) continue;
     for (size_t p = 0; p < kPrefectureNames.size(); ++p) {
@@ -48,11 +76,12 @@ bool ListingsWalked::MayHoldOnlyWalked(const PreviousShop& shop, CsvEncoding enc
 }
 
 std::vector<size_t> ListingsWalked::GoneShops(const PreviousList& list) const {
+  const PrefectureReader prefectures(list.encoding);
   std::vector<size_t> gone;
   for (size_t i = 0; i < list.shops.size(); ++i) {
     const PreviousShop& shop = list.shops[i];
     if (shop.key.empty() || linked_.contains(shop.key)) continue;
-    if (MayHoldOnlyWalked(shop, list.encoding)) gone.push_back(i);
+    if (OnlyWalkedListingsMayHold(shop.key, prefectures.Read(shop.address))) gone.push_back(i);
   }
   return gone;
 }

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -33,7 +35,8 @@ class ListingsWalked {
   std::vector<size_t> GoneShops(const PreviousList& list) const;
 
  private:
-  bool MayHoldOnlyWalked(const PreviousShop& shop, CsvEncoding encoding) const;
+  // prefecture: the index its address names, if it names one.
+  bool OnlyWalkedListingsMayHold(std::string_view key, std::optional<size_t> prefecture) const;
 
   std::unordered_set<std::string> linked_;
   std::array<std::array<bool, kPrefectureNames.size()>, kCategories.size()> complete_{};
