@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harvest/csv_format.h"
+#include "harvest/csv_encoding.h"
 #include "platform/failure.h"
 
 namespace quelmo {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "harvest/csv_format.h"
 #include "harvest/csv_rows.h"
 
 namespace quelmo {
