@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/profile_values.h"
+#include "platform/profile_values.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
 #include "platform/replace_file.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/application_setup.h"
-#include "app/profile_values.h"
+#include "platform/profile_values.h"
 #include "platform/ini_profile.h"
 #include "platform/os_version.h"
 #include "tests/app/window_rig.h"
