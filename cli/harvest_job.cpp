@@ -58,7 +58,8 @@ std::optional<Failure> ReadConditions(const std::string& path, HarvestOptions& o
   const std::string site = value("Site", "BaseUrl");
   if (!options.siteGiven && !site.empty()) {
     const std::optional<std::string> base = NormalizeSiteBase(site);
-    if (!base) return JobFailure(path, "[Site] BaseUrl が http または https のアドレスではありません");
+    if (!base)
+      return JobFailure(path, "[Site] BaseUrl が http または https のアドレスではありません");
     options.siteBase = *base;
   }
   return std::nullopt;
@@ -108,8 +109,8 @@ std::map<std::string, std::vector<JobFile>> EarlierFiles(const std::string& outD
 bool IsJobName(std::string_view name) {
   if (name.empty() || name.size() > kMaxJobName || name.front() == '.') return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
   });
 }
 

@@ -24,7 +24,7 @@ bool IsJobName(std::string_view name);
 std::string JobFilePath(std::string_view name);
 
 struct JobRun {
-  std::string outDir;                  // ends in "/"
+  std::string outDir;                 // ends in "/"
   std::optional<PreviousList> since;  // NewOnly after a first run: the job's list so far
 };
 

@@ -221,7 +221,9 @@ UsageProblem CheckJobOptions(const HarvestOptions& options) {
       {!options.gonePath.empty(), "--gone"},
   };
   for (const auto& [given, name] : givens) {
-    if (given) return std::string(name) + " は --job と一緒に指定できません（ジョブのファイルで決まります）。";
+    if (given)
+      return std::string(name) +
+             " は --job と一緒に指定できません（ジョブのファイルで決まります）。";
   }
   return std::nullopt;
 }

@@ -1,7 +1,7 @@
 // quelmo-harvest: the harvest engine run from the command line, for automation and tests.
 #include <csignal>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(job->outDir, error);
     if (error) {
-      std::fprintf(stderr, "出力先のフォルダを作成できませんでした: %s (%s)\n",
-                   job->outDir.c_str(), error.message().c_str());
+      std::fprintf(stderr, "出力先のフォルダを作成できませんでした: %s (%s)\n", job->outDir.c_str(),
+                   error.message().c_str());
       return kExitOutputFailure;
     }
     since = std::move(job->since);
@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
   if (!options.jobName.empty()) std::fputs(JobFilesText(options, end).c_str(), stderr);
   RunVerdict verdict = JudgeRun(stopSignals.ReceivedSignal(), end);
   if (report && report->failure() && verdict.exitStatus != kExitInterrupted) {
-    verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + options.reportPath +
-                                       " (" + report->failure()->reason + ")"};
+    verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + options.reportPath + " (" +
+                                       report->failure()->reason + ")"};
   }
   if (!verdict.message.empty()) std::fprintf(stderr, "%s\n", verdict.message.c_str());
   return verdict.exitStatus;

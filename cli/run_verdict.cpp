@@ -43,8 +43,7 @@ std::string ListChangesText(const RunEnd& end) {
 
 std::string JobFilesText(const HarvestOptions& options, const RunEnd& end) {
   std::string text = "一覧: " + options.outputPath + "\n";
-  const bool goneWritten = !options.gonePath.empty() && end.changes &&
-                           end.changes->goneShops > 0 &&
+  const bool goneWritten = !options.gonePath.empty() && end.changes && end.changes->goneShops > 0 &&
                            !(end.fileFailure && end.fileFailure->path == options.gonePath);
   if (goneWritten) text += "掲載終了: " + options.gonePath + "\n";
   return text;

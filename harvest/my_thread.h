@@ -81,7 +81,7 @@ class TMyThread {
   FetchReport* report_;
   StopSignal termination_;
   RunState state_;
-  VisitReplay replay_;  // the rows a resumed run finds in its file
+  VisitReplay replay_;                       // the rows a resumed run finds in its file
   std::unordered_set<std::string> known_;    // the shops (ShopKey) of the previous list
   std::unordered_set<std::string> visited_;  // the shops visited so far, when each goes once
   ListingsWalked walked_;                    // for a run given a previous list

@@ -75,8 +75,8 @@ TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
   const std::string next = "<link rel=\"next\" href=\"?page=2\">";
   struct Case {
     const char* what;
-    std::string listing;                 // what the listing's first page holds now
-    std::string secondPage;              // ?page=2; "404" for a page that fails
+    std::string listing;     // what the listing's first page holds now
+    std::string secondPage;  // ?page=2; "404" for a page that fails
     bool allPages;
     std::vector<std::string> detailsAsked;  // shop ids
     int goneShops;
@@ -84,18 +84,39 @@ TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
   };
   const std::vector<Case> cases{
       {"unchanged", ListingPage(3, {"A", "B", "C"}, ""), "", false, {}, 0},
-      {"the old file from another scheme and port", ListingPage(3, {"A", "B", "C"}, ""), "", false,
-       {}, 0, "http://site.test:8080"},
+      {"the old file from another scheme and port",
+       ListingPage(3, {"A", "B", "C"}, ""),
+       "",
+       false,
+       {},
+       0,
+       "http://site.test:8080"},
       {"one shop replaced", ListingPage(3, {"A", "B", "D"}, ""), "", false, {"D"}, 1},
       {"a new shop linked twice", ListingPage(4, {"D", "A", "D", "B"}, ""), "", false, {"D"}, 1},
-      {"more shops announced than linked", ListingPage(4, {"A", "B", "D"}, ""), "", false, {"D"},
+      {"more shops announced than linked",
+       ListingPage(4, {"A", "B", "D"}, ""),
+       "",
+       false,
+       {"D"},
        0},
-      {"the missing shop linked past the count", ListingPage(3, {"A", "B", "D", "C"}, ""), "",
-       false, {"D"}, 0},
-      {"every page read", ListingPage(3, {"A", "D"}, next), ListingPage(3, {"B"}, ""), true, {"D"},
+      {"the missing shop linked past the count",
+       ListingPage(3, {"A", "B", "D", "C"}, ""),
+       "",
+       false,
+       {"D"},
+       0},
+      {"every page read",
+       ListingPage(3, {"A", "D"}, next),
+       ListingPage(3, {"B"}, ""),
+       true,
+       {"D"},
        1},
-      {"the first page only while more exist", ListingPage(3, {"A", "D"}, next),
-       ListingPage(3, {"B"}, ""), false, {"D"}, 0},
+      {"the first page only while more exist",
+       ListingPage(3, {"A", "D"}, next),
+       ListingPage(3, {"B"}, ""),
+       false,
+       {"D"},
+       0},
       {"a failed later page", ListingPage(3, {"A", "D"}, next), "404", true, {"D"}, 0},
   };
   for (const Case& c : cases) {
@@ -175,10 +196,12 @@ TEST_F(LivingList, Unique_VisitsAndWritesEachShopOnce) {
   conditions.unique = true;
   const RunEnd end = RunWith(std::move(conditions));
 
-  const std::vector<std::string> visits{
-      kSite + std::string(kTokyo), kSite + ShopPath("A"), kSite + ShopPath("B"),
-      kSite + ShopPath("C"),       kSite + std::string("/sekkotsu-seitai/list/reg_27/"),
-      kSite + ShopPath("D")};
+  const std::vector<std::string> visits{kSite + std::string(kTokyo),
+                                        kSite + ShopPath("A"),
+                                        kSite + ShopPath("B"),
+                                        kSite + ShopPath("C"),
+                                        kSite + std::string("/sekkotsu-seitai/list/reg_27/"),
+                                        kSite + ShopPath("D")};
   EXPECT_EQ(site.Visits(), visits);
   EXPECT_EQ(Rows(output).size(), 4u);
   EXPECT_FALSE(end.changes.has_value());
@@ -239,30 +262,66 @@ TEST(GoneShops, OnlyWhenEveryListingThatCouldHoldTheShopWasWalkedToTheEnd) {
   struct Case {
     const char* what;
     std::string key;
-    std::string address;  // UTF-8
+    std::string address;                            // UTF-8
     std::vector<std::pair<size_t, size_t>> walked;  // (category, prefecture) walked to the end
     bool allOfCategory1 = false;                    // and every listing of category 1
     bool gone;
   };
   const std::vector<Case> cases{
-      {"its own listing walked", "/sekkotsu-seitai/shop/1/", "東京都渋谷区", {{0, kTokyoIndex}},
-       false, true},
-      {"behind a postal code", "/sekkotsu-seitai/shop/1/", "〒150-0001　東京都渋谷区",
-       {{0, kTokyoIndex}}, false, true},
-      {"another prefecture walked", "/sekkotsu-seitai/shop/1/", "東京都渋谷区",
-       {{0, kOsakaIndex}}, false, false},
-      {"the other category walked", "/sekkotsu-seitai/shop/1/", "東京都渋谷区",
-       {{1, kTokyoIndex}}, false, false},
-      {"京都府 is not 東京都", "/sekkotsu-seitai/shop/1/", "京都府京都市", {{0, kTokyoIndex}},
-       false, false},
-      {"no prefecture in the address, one listing walked", "/sekkotsu-seitai/shop/1/", "",
-       {{0, kTokyoIndex}}, false, false},
-      {"no prefecture in the address, its category walked", "/sekkotsu-seitai/shop/1/", "", {},
-       true, true},
-      {"a path in no category's folder", "/shop/1/", "東京都渋谷区", {{0, kTokyoIndex}}, false,
+      {"its own listing walked",
+       "/sekkotsu-seitai/shop/1/",
+       "東京都渋谷区",
+       {{0, kTokyoIndex}},
+       false,
+       true},
+      {"behind a postal code",
+       "/sekkotsu-seitai/shop/1/",
+       "〒150-0001　東京都渋谷区",
+       {{0, kTokyoIndex}},
+       false,
+       true},
+      {"another prefecture walked",
+       "/sekkotsu-seitai/shop/1/",
+       "東京都渋谷区",
+       {{0, kOsakaIndex}},
+       false,
        false},
-      {"a path in no category's folder, both walked", "/shop/1/", "東京都渋谷区",
-       {{0, kTokyoIndex}, {1, kTokyoIndex}}, false, true},
+      {"the other category walked",
+       "/sekkotsu-seitai/shop/1/",
+       "東京都渋谷区",
+       {{1, kTokyoIndex}},
+       false,
+       false},
+      {"京都府 is not 東京都",
+       "/sekkotsu-seitai/shop/1/",
+       "京都府京都市",
+       {{0, kTokyoIndex}},
+       false,
+       false},
+      {"no prefecture in the address, one listing walked",
+       "/sekkotsu-seitai/shop/1/",
+       "",
+       {{0, kTokyoIndex}},
+       false,
+       false},
+      {"no prefecture in the address, its category walked",
+       "/sekkotsu-seitai/shop/1/",
+       "",
+       {},
+       true,
+       true},
+      {"a path in no category's folder",
+       "/shop/1/",
+       "東京都渋谷区",
+       {{0, kTokyoIndex}},
+       false,
+       false},
+      {"a path in no category's folder, both walked",
+       "/shop/1/",
+       "東京都渋谷区",
+       {{0, kTokyoIndex}, {1, kTokyoIndex}},
+       false,
+       true},
       {"a row without an address", "", "東京都渋谷区", {{0, kTokyoIndex}}, true, false},
   };
   for (const CsvEncoding encoding : {CsvEncoding::kCp932, CsvEncoding::kUtf8}) {
@@ -275,9 +334,9 @@ TEST(GoneShops, OnlyWhenEveryListingThatCouldHoldTheShopWasWalkedToTheEnd) {
       if (c.allOfCategory1) {
         for (size_t p = 0; p < kPrefectureNames.size(); ++p) walked.WalkedToTheEnd(0, p);
       }
-      PreviousList list{encoding, {{"row", c.key,
-                                    encoding == CsvEncoding::kUtf8 ? c.address
-                                                                   : Utf8ToCp932(c.address)}}};
+      PreviousList list{
+          encoding,
+          {{"row", c.key, encoding == CsvEncoding::kUtf8 ? c.address : Utf8ToCp932(c.address)}}};
       EXPECT_EQ(walked.GoneShops(list).size(), c.gone ? 1u : 0u);
       // Linked anywhere in the run, it is not gone.
       walked.Linked(c.key);
