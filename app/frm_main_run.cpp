@@ -85,11 +85,9 @@ std::optional<std::string> TFrmMain::SiteBase() {
 std::optional<std::string> TFrmMain::PreparePageFile() {
   const FilePlaces& places = setup_.places;
   if (places.mode == FileMode::kPortable) return places.pageFolder + kPageFileName;
-  std::string reason;
-  std::optional<PrivateTempDir> folder =
-      PrivateTempDir::Create(places.pageFolder, "quelmo-", &reason);
+  Result<PrivateTempDir> folder = PrivateTempDir::Create(places.pageFolder, "quelmo-");
   if (!folder) {
-    ShowError(WriteFailureText(places.pageFolder, reason));
+    ShowError(WriteFailureText(places.pageFolder, folder.failure().reason));
     return std::nullopt;
   }
   runFolder_.emplace(std::move(*folder));
@@ -149,7 +147,7 @@ void TFrmMain::btnActionClick() {
              Ask({QStringLiteral("前回の続きから取得しますか？"), QStringLiteral("再開確認"),
                   MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No}) ==
                  MessageAnswer::Yes;
-    if (!resume && !DeleteFileAt(outputPath)) {
+    if (!resume && DeleteFileAt(outputPath).has_value()) {
       ShowError(QStringLiteral(
           "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
       return;

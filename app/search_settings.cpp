@@ -1,8 +1,6 @@
 #include "app/search_settings.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/profile_values.h"
 #include "platform/files.h"
@@ -25,13 +23,18 @@ std::optional<SettingsWriteFailure> MakeSettingsFolder(const std::filesystem::pa
   return std::nullopt;
 }
 
+// A default that cannot be read is not copied: the user's file, once made, would hide for good
+// whatever the default holds (a [Site] address). Nothing is written then, and the next save
+// tries again.
 std::optional<SettingsWriteFailure> SeedFromDefault(const FilePlaces& places) {
   if (SettingsReadPath(places) != places.defaultSettingsPath) return std::nullopt;
-  std::ifstream in(places.defaultSettingsPath, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::string reason;
-  if (!ReplaceFileContents(places.settingsPath, bytes, &reason)) {
-    return SettingsWriteFailure{places.settingsPath, reason};
+  const Result<std::string> bytes = ReadWholeFile(places.defaultSettingsPath, MissingFile::kFails);
+  if (!bytes) {
+    return SettingsWriteFailure{places.settingsPath,
+                                places.defaultSettingsPath + ": " + bytes.failure().reason};
+  }
+  if (std::optional<Failure> failure = ReplaceFileContents(places.settingsPath, *bytes)) {
+    return SettingsWriteFailure{places.settingsPath, failure->reason};
   }
   return std::nullopt;
 }
@@ -85,10 +88,10 @@ std::optional<SettingsWriteFailure> SaveSearchSettings(const SearchSettings& set
     values.emplace_back("AllPages", settings.allPages ? "1" : "0");
   }
   for (const auto& [key, value] : values) {
-    std::string reason;
     // The keys after a failing one are not written.
-    if (!WritePrivateProfileString(kConfigSection, key, value, places.settingsPath, &reason)) {
-      return SettingsWriteFailure{places.settingsPath, reason};
+    if (std::optional<Failure> failure =
+            WritePrivateProfileString(kConfigSection, key, value, places.settingsPath)) {
+      return SettingsWriteFailure{places.settingsPath, failure->reason};
     }
   }
   return std::nullopt;

@@ -1,6 +1,5 @@
 #include "cli/harvest_options.h"
 
-#include <charconv>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "common/page_address.h"
 #include "common/site_address.h"
+#include "platform/whole_number.h"
 
 namespace quelmo {
 namespace {
@@ -19,14 +19,6 @@ constexpr std::string_view kNoPrefecture = "都道府県は1つ以上を選択�
 // A pause longer than a day is surely a typing mistake; it also keeps the value far from
 // overflowing the clock arithmetic.
 constexpr long long kMaxPauseMs = 24LL * 60 * 60 * 1000;
-
-std::optional<long long> ParseDecimal(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // "all", or codes 1 to 47 separated by commas. An empty value chooses nothing.
 bool ParsePrefectures(std::string_view value, std::array<bool, kPrefectureNames.size()>& chosen) {
@@ -42,7 +34,7 @@ bool ParsePrefectures(std::string_view value, std::array<bool, kPrefectureNames.
     if (item.empty() || item.find_first_not_of("0123456789") != std::string_view::npos) {
       return false;
     }
-    const auto code = ParseDecimal(item);
+    const auto code = ParseWholeNumber<long long>(item);
     if (!code || *code < 1 || *code > static_cast<long long>(kPrefectureNames.size())) {
       return false;
     }
@@ -172,7 +164,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         break;
       }
       case kOptPauseMs: {
-        const auto ms = ParseDecimal(value);
+        const auto ms = ParseWholeNumber<long long>(value);
         if (!ms || *ms < 0 || *ms > kMaxPauseMs) {
           return UsageError("--pause-ms の値が正しくありません（0〜86400000 のミリ秒）: " + value);
         }

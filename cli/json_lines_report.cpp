@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/json_string.h"
 
@@ -20,23 +19,19 @@ std::string JsonLine(const PageFetch& fetch) {
 
 }  // namespace
 
-std::unique_ptr<JsonLinesReport> JsonLinesReport::Create(const std::string& path,
-                                                         std::string* reason) {
+Result<std::unique_ptr<JsonLinesReport>> JsonLinesReport::Create(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wbe");
-  if (!file) {
-    *reason = std::strerror(errno);
-    return nullptr;
-  }
+  if (!file) return SystemFailure(errno);
   return std::unique_ptr<JsonLinesReport>(new JsonLinesReport(file));
 }
 
 JsonLinesReport::~JsonLinesReport() { std::fclose(file_); }
 
 void JsonLinesReport::Record(const PageFetch& fetch) {
-  if (error_) return;
+  if (failure_) return;
   const std::string line = JsonLine(fetch) + "\n";
   if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
-    error_ = std::strerror(errno);
+    failure_ = SystemFailure(errno);
   }
 }
 

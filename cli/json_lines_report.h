@@ -9,25 +9,26 @@
 #include <string>
 
 #include "harvest/run_end.h"
+#include "platform/failure.h"
 
 namespace quelmo {
 
 class JsonLinesReport : public FetchReport {
  public:
-  // Creates (or empties) the file; null with the system's words in *reason when it cannot.
-  static std::unique_ptr<JsonLinesReport> Create(const std::string& path, std::string* reason);
+  // Creates (or empties) the file.
+  static Result<std::unique_ptr<JsonLinesReport>> Create(const std::string& path);
   ~JsonLinesReport() override;
 
   void Record(const PageFetch& fetch) override;
 
-  // The first write that failed, with the system's words; nullopt while every line was written.
-  const std::optional<std::string>& error() const { return error_; }
+  // The first write that failed; nullopt while every line was written.
+  const std::optional<Failure>& failure() const { return failure_; }
 
  private:
   explicit JsonLinesReport(std::FILE* file) : file_(file) {}
 
   std::FILE* file_;
-  std::optional<std::string> error_;
+  std::optional<Failure> failure_;
 };
 
 }  // namespace quelmo

@@ -16,7 +16,7 @@
 #include "harvest/my_thread.h"
 #include "harvest/pause.h"
 #include "harvest/resume_file.h"
-#include "platform/files.h"
+#include "platform/environment_folder.h"
 #include "platform/private_temp_dir.h"
 
 using namespace quelmo;
@@ -48,20 +48,22 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   InitNetwork();
 
-  std::string reason;
-  const auto tempDir = PrivateTempDir::Create(TempFolder(), "quelmo-harvest-", &reason);
+  const Result<PrivateTempDir> tempDir = PrivateTempDir::Create(TempFolder(), "quelmo-harvest-");
   if (!tempDir) {
-    std::fprintf(stderr, "一時フォルダを作成できませんでした: %s\n", reason.c_str());
+    std::fprintf(stderr, "一時フォルダを作成できませんでした: %s\n",
+                 tempDir.failure().reason.c_str());
     return kExitOutputFailure;
   }
   std::unique_ptr<JsonLinesReport> report;
   if (!parsed.options.reportPath.empty()) {
-    report = JsonLinesReport::Create(parsed.options.reportPath, &reason);
-    if (!report) {
+    Result<std::unique_ptr<JsonLinesReport>> created =
+        JsonLinesReport::Create(parsed.options.reportPath);
+    if (!created) {
       std::fprintf(stderr, "ファイルに書き込めませんでした: %s (%s)\n",
-                   parsed.options.reportPath.c_str(), reason.c_str());
+                   parsed.options.reportPath.c_str(), created.failure().reason.c_str());
       return kExitOutputFailure;
     }
+    report = std::move(*created);
   }
 
   ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
@@ -78,9 +80,9 @@ int main(int argc, char** argv) {
   const RunEnd& end = host.runEnd();
   std::fputs(FailedPagesText(end).c_str(), stderr);
   RunVerdict verdict = JudgeRun(stopSignals.ReceivedSignal(), end);
-  if (report && report->error() && verdict.exitStatus != kExitInterrupted) {
+  if (report && report->failure() && verdict.exitStatus != kExitInterrupted) {
     verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + parsed.options.reportPath +
-                                       " (" + *report->error() + ")"};
+                                       " (" + report->failure()->reason + ")"};
   }
   if (!verdict.message.empty()) std::fprintf(stderr, "%s\n", verdict.message.c_str());
   return verdict.exitStatus;

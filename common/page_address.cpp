@@ -5,6 +5,8 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include "platform/ascii_case.h"
+
 namespace quelmo {
 namespace {
 
@@ -57,15 +59,6 @@ bool IsWebScheme(const std::optional<std::string>& scheme) {
   return scheme == "http" || scheme == "https";
 }
 
-bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool IsLoopbackAddress(std::string_view address) {
@@ -73,7 +66,7 @@ bool IsLoopbackAddress(std::string_view address) {
   if (!url) return false;
   const std::optional<std::string> host = Part(url.get(), CURLUPART_HOST);
   if (!host) return false;
-  if (SameTextIgnoringAsciiCase(*host, "localhost") || *host == "[::1]") return true;
+  if (EqualIgnoringAsciiCase(*host, "localhost") || *host == "[::1]") return true;
   in_addr ipv4{};
   return inet_pton(AF_INET, host->c_str(), &ipv4) == 1 && (ntohl(ipv4.s_addr) >> 24) == 127;
 }
@@ -94,7 +87,7 @@ std::optional<SiteLink> ResolveSiteLink(std::string_view pageAddress, std::strin
   }
   const std::optional<std::string> host = Part(link.get(), CURLUPART_HOST);
   if (!IsWebScheme(Part(link.get(), CURLUPART_SCHEME)) || !host ||
-      !SameTextIgnoringAsciiCase(*host, *pageHost) ||
+      !EqualIgnoringAsciiCase(*host, *pageHost) ||
       Part(link.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT) != pagePort) {
     return std::nullopt;
   }

@@ -11,7 +11,9 @@
 
 #include <curl/curl.h>
 
+#include "platform/ascii_case.h"
 #include "platform/files.h"
+#include "platform/whole_number.h"
 
 namespace quelmo {
 namespace {
@@ -78,12 +80,7 @@ struct PageTransfer {
 };
 
 bool StartsWithName(std::string_view line, std::string_view name) {
-  if (line.size() < name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = line[i];
-    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != name[i]) return false;
-  }
-  return true;
+  return EqualIgnoringAsciiCase(line.substr(0, name.size()), name);
 }
 
 // The value of a "name: value" header line without the blanks around it.
@@ -99,7 +96,7 @@ std::optional<std::chrono::seconds> RetryAfterOf(std::string_view value) {
   if (value.empty()) return std::nullopt;
   if (value.find_first_not_of("0123456789") == std::string_view::npos) {
     if (value.size() > 9) return std::chrono::seconds(999'999'999);
-    return std::chrono::seconds(std::stol(std::string(value)));
+    return std::chrono::seconds(*ParseWholeNumber<long>(value));
   }
   const std::time_t when = curl_getdate(std::string(value).c_str(), nullptr);
   if (when == -1) return std::nullopt;
@@ -110,12 +107,9 @@ std::optional<std::chrono::seconds> RetryAfterOf(std::string_view value) {
 long StatusOfLine(std::string_view line) {
   const std::size_t space = line.find(' ');
   if (space == std::string_view::npos || line.size() < space + 4) return 0;
-  long code = 0;
-  for (std::size_t i = space + 1; i < space + 4; ++i) {
-    if (line[i] < '0' || line[i] > '9') return 0;
-    code = code * 10 + (line[i] - '0');
-  }
-  return code;
+  const std::string_view code = line.substr(space + 1, 3);
+  if (code.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  return *ParseWholeNumber<long>(code);
 }
 
 // The page file is created only at the end of the final header block, so that a fetch that
@@ -296,9 +290,9 @@ FetchOutcome CurlPageFetcher::Fetch(const std::string& url, const std::string& d
     return outcome;
   };
   // A page that cannot be fetched must never read as the page fetched before it.
-  if (std::string why; !DeleteFileAt(destPath, &why)) {
+  if (const std::optional<Failure> failure = DeleteFileAt(destPath)) {
     outcome.pageFileFailed = true;
-    outcome.reason = why;
+    outcome.reason = failure->reason;
     return finish(PageOutcome::kNoResponse);
   }
   if (stop.Raised()) return finish(PageOutcome::kStopped);

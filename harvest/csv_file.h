@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/failure.h"
 
 namespace quelmo {
 
@@ -16,24 +19,20 @@ class CsvWriter {
   CsvWriter(const CsvWriter&) = delete;
   CsvWriter& operator=(const CsvWriter&) = delete;
 
-  // Creates the file, or empties an existing one. False with the system's words in error().
-  bool Open(const std::string& path);
+  // Creates the file, or empties an existing one.
+  std::optional<Failure> Open(const std::string& path);
   // Opens an existing file to add lines after its first keepSize bytes; whatever follows them
-  // (a line torn by a kill) is cut off first. False with the system's words in error().
-  bool OpenToAppend(const std::string& path, std::uintmax_t keepSize);
-  // Writes text and CR LF, then flushes them to the disk. False with the reason in error().
-  bool WriteLine(std::string_view text);
-  // False when the file could not be closed cleanly. Closing a closed writer does nothing.
-  bool Close();
+  // (a line torn by a kill) is cut off first.
+  std::optional<Failure> OpenToAppend(const std::string& path, std::uintmax_t keepSize);
+  // Writes text and CR LF, then flushes them to the disk.
+  std::optional<Failure> WriteLine(std::string_view text);
+  // Fails when the file could not be closed cleanly. Closing a closed writer does nothing.
+  std::optional<Failure> Close();
 
   bool IsOpen() const { return file_ != nullptr; }
-  const std::string& error() const { return error_; }
 
  private:
-  bool Fail();
-
   std::FILE* file_ = nullptr;
-  std::string error_;
 };
 
 }  // namespace quelmo

@@ -1,34 +1,17 @@
 #include "harvest/listing_page.h"
 
-#include <charconv>
-
 #include "harvest/text_cleanup.h"
+#include "platform/whole_number.h"
 
 namespace quelmo {
-namespace {
-
-// A signed decimal whole number and nothing else; 0 for anything that is not one.
-int ParseCount(const std::string& text) {
-  std::string_view digits(text);
-  // from_chars takes a minus sign but not a plus sign.
-  if (!digits.empty() && digits.front() == '+') {
-    digits.remove_prefix(1);
-    if (!digits.empty() && digits.front() == '-') return 0;
-  }
-  int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
-  return value;
-}
-
-}  // namespace
 
 int ReadShopCount(const std::vector<std::string>& lines, const StopCheck& stopRequested) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (LineHead(lines[i], 3) == "<sp" && lines[i].find("count_num") != std::string::npos &&
         i + 1 < lines.size()) {
       const std::string count = ReplaceAllText(CellText(lines[i + 1]), ",", "");
-      return ParseCount(TrimText(count));
+      // A signed decimal whole number and nothing else; 0 for anything that is not one.
+      return ParseWholeNumber<int>(TrimText(count), PlusSign::kTaken).value_or(0);
     }
     if (stopRequested()) break;
   }

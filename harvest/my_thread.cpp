@@ -111,8 +111,9 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
 }
 
 bool TMyThread::WriteCsvLine(const std::string& line) {
-  if (state_.CsvFile.WriteLine(line)) return true;
-  FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
+  const std::optional<Failure> failure = state_.CsvFile.WriteLine(line);
+  if (!failure) return true;
+  FailFile(FileFailure::Which::kOutput, conditions_.outputPath, failure->reason);
   return false;
 }
 

@@ -35,8 +35,8 @@ void TMyThread::RunHarvest() {
       }
     }
   }
-  if (!state_.CsvFile.Close()) {
-    FailFile(FileFailure::Which::kOutput, conditions_.outputPath, state_.CsvFile.error());
+  if (const std::optional<Failure> failure = state_.CsvFile.Close()) {
+    FailFile(FileFailure::Which::kOutput, conditions_.outputPath, failure->reason);
   }
 }
 
@@ -44,6 +44,7 @@ void TMyThread::RunHarvest() {
 // after its last whole row.
 bool TMyThread::OpenOutput() {
   const std::string& path = conditions_.outputPath;
+  std::optional<Failure> failure;
   if (conditions_.resume) {
     ResumeRead read = ReadResumePoint(path, conditions_.encoding);
     if (!read.point) {
@@ -51,11 +52,12 @@ bool TMyThread::OpenOutput() {
       return false;
     }
     replay_ = VisitReplay(std::move(read.point->detailUrls));
-    if (state_.CsvFile.OpenToAppend(path, read.point->wholeLinesSize)) return true;
-  } else if (state_.CsvFile.Open(path)) {
-    return true;
+    failure = state_.CsvFile.OpenToAppend(path, read.point->wholeLinesSize);
+  } else {
+    failure = state_.CsvFile.Open(path);
   }
-  FailFile(FileFailure::Which::kOutput, path, state_.CsvFile.error());
+  if (!failure) return true;
+  FailFile(FileFailure::Which::kOutput, path, failure->reason);
   return false;
 }
 

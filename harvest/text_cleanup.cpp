@@ -6,11 +6,10 @@
 
 #include "common/tag_stripper.h"
 #include "harvest/value_encoding.h"
+#include "platform/ascii_case.h"
 
 namespace quelmo {
 namespace {
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether needle matches text at i, both read as characters: single-byte characters compare
 // exactly or ignoring ASCII case, multi-byte characters always exactly (the trail bytes of
@@ -22,7 +21,7 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ig
     const size_t len = CharLength(needle, k, encoding);
     if (len > 1) {
       if (text.substr(i + k, len) != needle.substr(k, len)) return false;
-    } else if ((ignoreCase ? FoldAscii(text[i + k]) != FoldAscii(needle[k])
+    } else if ((ignoreCase ? LowerAscii(text[i + k]) != LowerAscii(needle[k])
                            : text[i + k] != needle[k]) ||
                StartsMultiByteChar(static_cast<unsigned char>(text[i + k]), encoding)) {
       return false;

@@ -1,11 +1,11 @@
 #include "platform/file_places.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include "platform/environment_folder.h"
 #include "platform/files.h"
 
 namespace quelmo {
@@ -14,12 +14,6 @@ namespace {
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
-}
-
-// Only absolute folders count: a relative one would depend on where the program was started.
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value && value[0] == '/' ? WithSlash(value) : std::string();
 }
 
 // The folder as the kernel names the running executable's: links resolved (/bin is a link to
@@ -52,14 +46,14 @@ PlaceFacts GatherPlaceFacts(const std::string& installBinDir) {
   facts.exeDir = ExecutableDir();
   facts.exeDirWritable = ::access(facts.exeDir.c_str(), W_OK) == 0;
   facts.installBinDir = installBinDir.empty() ? "" : Resolved(installBinDir);
-  facts.configHome = Environment("XDG_CONFIG_HOME");
-  facts.home = Environment("HOME");
+  facts.configHome = EnvironmentFolder("XDG_CONFIG_HOME");
+  facts.home = EnvironmentFolder("HOME");
   if (facts.home.empty()) {
     if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
       facts.home = WithSlash(user->pw_dir);
     }
   }
-  facts.runtimeDir = Environment("XDG_RUNTIME_DIR");
+  facts.runtimeDir = EnvironmentFolder("XDG_RUNTIME_DIR");
   facts.tempDir = TempFolder();
   return facts;
 }

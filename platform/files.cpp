@@ -1,10 +1,9 @@
 #include "platform/files.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,22 +16,37 @@ std::string ExecutableDir() {
   return exe.parent_path().string() + "/";
 }
 
-std::string TempFolder() {
-  const char* temp = std::getenv("TMPDIR");
-  std::string folder = (temp && *temp) ? temp : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  return folder;
-}
-
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool DeleteFileAt(const std::string& path, std::string* reason) {
-  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-  if (reason) *reason = std::strerror(errno);
-  return false;
+Result<std::string> ReadWholeFile(const std::string& path, MissingFile missing) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT && missing == MissingFile::kReadsEmpty) return std::string();
+    return SystemFailure(errno);
+  }
+  std::string content;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return SystemFailure(error);
+    }
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+std::optional<Failure> DeleteFileAt(const std::string& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+  return SystemFailure(errno);
 }
 
 }  // namespace quelmo

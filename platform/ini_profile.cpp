@@ -1,14 +1,11 @@
 #include "platform/ini_profile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/replace_file.h"
 
 namespace quelmo {
@@ -23,17 +20,13 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
-unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 // Names match without regard to ASCII case. The second byte of a double-byte character is
 // compared exactly: it may fall in the letter range without being a letter.
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (LowerAscii(x) != LowerAscii(y)) return false;
-    if (IsCp932LeadByte(x) && i + 1 < a.size()) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (IsCp932LeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
       ++i;
       if (a[i] != b[i]) return false;
     }
@@ -129,27 +122,6 @@ Place Find(const std::vector<Line>& lines, std::string_view section, std::string
   return place;
 }
 
-// The whole file; false with errno set when it cannot be read.
-bool ReadFile(const std::string& path, std::string& content) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return false;
-    }
-    content.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 std::string_view LineEndOf(const std::vector<Line>& lines) {
   for (const auto& line : lines) {
     if (!line.end.empty()) return line.end;
@@ -161,22 +133,19 @@ std::string_view LineEndOf(const std::vector<Line>& lines) {
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view fallback, const std::string& path) {
-  std::string content;
-  if (!ReadFile(path, content)) return std::string(fallback);
-  const auto lines = SplitLines(content);
+  const Result<std::string> content = ReadWholeFile(path, MissingFile::kFails);
+  if (!content) return std::string(fallback);
+  const auto lines = SplitLines(*content);
   const auto place = Find(lines, section, key);
   if (!place.key) return std::string(fallback);
   return std::string(Trim(lines[*place.key].text.substr(place.value_start)));
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& path,
-                               std::string* reason) {
-  std::string content;
-  if (!ReadFile(path, content) && errno != ENOENT) {
-    if (reason) *reason = std::strerror(errno);
-    return false;
-  }
+std::optional<Failure> WritePrivateProfileString(std::string_view section, std::string_view key,
+                                                 std::string_view value, const std::string& path) {
+  const Result<std::string> read = ReadWholeFile(path, MissingFile::kReadsEmpty);
+  if (!read) return read.failure();
+  const std::string& content = *read;
   const auto lines = SplitLines(content);
   const auto eol = LineEndOf(lines);
   const auto place = Find(lines, section, key);
@@ -205,7 +174,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     updated += entry;
     updated += eol;
   }
-  return ReplaceFileContents(path, updated, reason);
+  return ReplaceFileContents(path, updated);
 }
 
 }  // namespace quelmo

@@ -5,8 +5,11 @@
 // Values are bytes (code page 932 in this program's files).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/failure.h"
 
 namespace quelmo {
 
@@ -17,10 +20,9 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 // Writes one key; creates the file and the section when missing. Added lines end like the
 // file's first line (CR LF in a new file). The file is replaced as a whole through a new file
-// beside it, so a failed write leaves it as it was. Returns false when the file cannot be
-// read or written (reason filled with the system's words when given).
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& path,
-                               std::string* reason = nullptr);
+// beside it, so a failed write leaves it as it was. Fails when the file cannot be read or
+// written.
+std::optional<Failure> WritePrivateProfileString(std::string_view section, std::string_view key,
+                                                 std::string_view value, const std::string& path);
 
 }  // namespace quelmo

@@ -1,12 +1,10 @@
 #include "platform/instance_lock.h"
 
-#include <cstdlib>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "platform/environment_folder.h"
 
 namespace quelmo {
 namespace {
@@ -14,8 +12,8 @@ namespace {
 // The per-user runtime folder when the session has one; otherwise the temporary folder, with
 // the user id in the name so that users do not shut each other out.
 std::string LockPath(const std::string& name) {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    return std::string(runtime) + "/" + name + ".lock";
+  if (const std::string runtime = EnvironmentFolder("XDG_RUNTIME_DIR"); !runtime.empty()) {
+    return runtime + name + ".lock";
   }
   return TempFolder() + name + "-" + std::to_string(::getuid()) + ".lock";
 }

@@ -1,6 +1,6 @@
 // The single-instance guard: a per-user lock the kernel releases when the process dies,
 // which child processes do not inherit. The lock file is $XDG_RUNTIME_DIR/<name>.lock, or
-// <name>-<uid>.lock in the temporary folder when the session has no runtime folder.
+// <name>-<uid>.lock in the temporary folder when the session has no (absolute) runtime folder.
 #pragma once
 
 #include <string>

@@ -8,17 +8,13 @@
 
 namespace quelmo {
 
-std::optional<PrivateTempDir> PrivateTempDir::Create(const std::string& parent,
-                                                     std::string_view prefix, std::string* reason) {
+Result<PrivateTempDir> PrivateTempDir::Create(const std::string& parent, std::string_view prefix) {
   std::string pattern = parent;
   pattern.append(prefix).append("XXXXXX");
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   // mkdtemp makes the folder with mode 0700.
-  if (!mkdtemp(buffer.data())) {
-    if (reason) *reason = pattern + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (!mkdtemp(buffer.data())) return Failure{pattern + ": " + std::strerror(errno)};
   return PrivateTempDir(buffer.data());
 }
 

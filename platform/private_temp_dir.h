@@ -3,18 +3,18 @@
 // in a shared folder anyone could race with a link.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/failure.h"
 
 namespace quelmo {
 
 class PrivateTempDir {
  public:
-  // A new folder named prefix plus six random characters inside parent ("" or ending in "/");
-  // nullopt with the system's words in reason when it cannot be made.
-  static std::optional<PrivateTempDir> Create(const std::string& parent, std::string_view prefix,
-                                              std::string* reason);
+  // A new folder named prefix plus six random characters inside parent ("" or ending in "/").
+  // A failure's reason names the folder it tried to make.
+  static Result<PrivateTempDir> Create(const std::string& parent, std::string_view prefix);
 
   PrivateTempDir(PrivateTempDir&& other) noexcept : path_(std::move(other.path_)) {
     other.path_.clear();

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,17 +28,12 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool Fail(int error, std::string* reason) {
-  if (reason) *reason = std::strerror(error);
-  return false;
-}
-
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string* reason) {
+std::optional<Failure> ReplaceFileContents(const std::string& path, std::string_view bytes) {
   struct stat old {};
   const bool exists = ::stat(path.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return Fail(errno, reason);
+  if (!exists && errno != ENOENT) return SystemFailure(errno);
 
   std::string temp;
   int fd = -1;
@@ -47,9 +41,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = TempNameBeside(path);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return Fail(errno, reason);
+    if (fd < 0 && errno != EEXIST) return SystemFailure(errno);
   }
-  if (fd < 0) return Fail(EEXIST, reason);
+  if (fd < 0) return SystemFailure(EEXIST);
 
   bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
             ::fsync(fd) == 0;
@@ -64,9 +58,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    return Fail(error, reason);
+    return SystemFailure(error);
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace quelmo

@@ -1,16 +1,17 @@
 // Replacing a file's whole contents without ever leaving it half-written.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/failure.h"
 
 namespace quelmo {
 
 // Writes bytes to a new file beside path and renames it over path, so that a failure at any
 // point leaves the old file as it was. An existing file keeps its permission bits; a new one
-// gets the usual ones (0666 less the umask). Returns false with the system's words in reason
-// (when given) on failure.
-bool ReplaceFileContents(const std::string& path, std::string_view bytes,
-                         std::string* reason = nullptr);
+// gets the usual ones (0666 less the umask).
+std::optional<Failure> ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 }  // namespace quelmo

@@ -7,7 +7,10 @@
 #include <iterator>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -61,6 +64,32 @@ TEST(SearchSettingsTest, FirstPerUserSaveStartsFromTheDefault) {
   struct stat folder {};
   ASSERT_EQ(::stat(dir.File("config/quelmo").c_str(), &folder), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+
+// A default that cannot be read must not be replaced by a user's file without its [Site]
+// address: nothing is written, the failure is told, and the default stays the one read. A socket
+// stands in for the unreadable file (root reads any file whatever its mode).
+TEST(SearchSettingsTest, DefaultThatCannotBeReadIsNotCopied) {
+  test::TempDir dir;
+  const FilePlaces places = DecideFilePlaces({.exeDir = dir.path() + "/",
+                                              .exeDirWritable = false,
+                                              .configHome = dir.File("config") + "/"});
+  const int unreadable = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(unreadable, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(places.defaultSettingsPath.size(), sizeof address.sun_path);
+  places.defaultSettingsPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(unreadable, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(SettingsReadPath(places), places.defaultSettingsPath);
+
+  const std::optional<SettingsWriteFailure> failure = SaveSearchSettings({true, false, {}}, places);
+  ::close(unreadable);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->path, places.settingsPath);
+  EXPECT_NE(failure->reason.find(places.defaultSettingsPath), std::string::npos) << failure->reason;
+  EXPECT_FALSE(std::filesystem::exists(places.settingsPath));
+  EXPECT_EQ(SettingsReadPath(places), places.defaultSettingsPath);
 }
 
 TEST(SearchSettingsTest, FailureNamesThePath) {

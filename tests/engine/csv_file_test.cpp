@@ -8,6 +8,7 @@
 
 #include "engine_fixtures.h"
 #include "harvest/run_state.h"
+#include "tests/support/print_failure.h"
 
 namespace quelmo::test {
 namespace {
@@ -16,12 +17,12 @@ TEST(CsvWriter, LinesEndInCrLfAndAreOnDiskBeforeClose) {
   TempDir dir;
   const std::string path = dir.File("out.csv");
   CsvWriter writer;
-  ASSERT_TRUE(writer.Open(path));
-  ASSERT_TRUE(writer.WriteLine("\"a\""));
+  ASSERT_EQ(writer.Open(path), std::nullopt);
+  ASSERT_EQ(writer.WriteLine("\"a\""), std::nullopt);
   EXPECT_EQ(ReadFileBytes(path), "\"a\"\r\n");
-  ASSERT_TRUE(writer.WriteLine(""));
+  ASSERT_EQ(writer.WriteLine(""), std::nullopt);
   EXPECT_EQ(ReadFileBytes(path), "\"a\"\r\n\r\n");
-  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(writer.Close(), std::nullopt);
   EXPECT_FALSE(writer.IsOpen());
 }
 
@@ -30,24 +31,22 @@ TEST(CsvWriter, OpenEmptiesAnExistingFile) {
   const std::string path = dir.File("out.csv");
   {
     CsvWriter first;
-    ASSERT_TRUE(first.Open(path));
-    ASSERT_TRUE(first.WriteLine("old row"));
+    ASSERT_EQ(first.Open(path), std::nullopt);
+    ASSERT_EQ(first.WriteLine("old row"), std::nullopt);
   }
   CsvWriter second;
-  ASSERT_TRUE(second.Open(path));
+  ASSERT_EQ(second.Open(path), std::nullopt);
   EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 TEST(CsvWriter, Failures_CarryTheSystemsReason) {
   TempDir dir;
   CsvWriter missingFolder;
-  EXPECT_FALSE(missingFolder.Open(dir.File("gone/out.csv")));
-  EXPECT_EQ(missingFolder.error(), std::strerror(ENOENT));
+  EXPECT_EQ(missingFolder.Open(dir.File("gone/out.csv")), Failure{std::strerror(ENOENT)});
 
   CsvWriter fullDisk;
-  ASSERT_TRUE(fullDisk.Open("/dev/full"));
-  EXPECT_FALSE(fullDisk.WriteLine("row"));
-  EXPECT_EQ(fullDisk.error(), std::strerror(ENOSPC));
+  ASSERT_EQ(fullDisk.Open("/dev/full"), std::nullopt);
+  EXPECT_EQ(fullDisk.WriteLine("row"), Failure{std::strerror(ENOSPC)});
 }
 
 TEST(CsvWriter, OpenToAppendCutsATornLineAndKeepsWhatCameBefore) {
@@ -55,22 +54,21 @@ TEST(CsvWriter, OpenToAppendCutsATornLineAndKeepsWhatCameBefore) {
   const std::string path = dir.File("out.csv");
   {
     CsvWriter first;
-    ASSERT_TRUE(first.Open(path));
-    ASSERT_TRUE(first.WriteLine("header"));
-    ASSERT_TRUE(first.WriteLine("row 1"));
+    ASSERT_EQ(first.Open(path), std::nullopt);
+    ASSERT_EQ(first.WriteLine("header"), std::nullopt);
+    ASSERT_EQ(first.WriteLine("row 1"), std::nullopt);
   }
   {
     std::ofstream torn(path, std::ios::binary | std::ios::app);
     torn << "\"row 2 cut sh";
   }
   CsvWriter writer;
-  ASSERT_TRUE(writer.OpenToAppend(path, std::string("header\r\nrow 1\r\n").size()));
-  ASSERT_TRUE(writer.WriteLine("row 2"));
+  ASSERT_EQ(writer.OpenToAppend(path, std::string("header\r\nrow 1\r\n").size()), std::nullopt);
+  ASSERT_EQ(writer.WriteLine("row 2"), std::nullopt);
   EXPECT_EQ(ReadFileBytes(path), "header\r\nrow 1\r\nrow 2\r\n");
 
   CsvWriter missing;
-  EXPECT_FALSE(missing.OpenToAppend(dir.File("none.csv"), 0));
-  EXPECT_EQ(missing.error(), std::strerror(ENOENT));
+  EXPECT_EQ(missing.OpenToAppend(dir.File("none.csv"), 0), Failure{std::strerror(ENOENT)});
 }
 
 TEST(StatusLine, ShowsCategoryPrefectureAndShops) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/print_failure.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelmo {
@@ -103,9 +104,7 @@ TEST_F(IniProfileTest, WritesKeepEveryOtherLineByteForByte) {
   for (const auto& c : cases) {
     fs::remove(path_);
     if (c.before) Put(*c.before);
-    std::string reason;
-    EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, path_, &reason))
-        << c.what << ": " << reason;
+    EXPECT_EQ(WritePrivateProfileString(c.section, c.key, c.value, path_), std::nullopt) << c.what;
     EXPECT_EQ(Contents(), c.after) << c.what;
   }
   // Nothing is left beside the file.
@@ -114,9 +113,9 @@ TEST_F(IniProfileTest, WritesKeepEveryOtherLineByteForByte) {
 
 TEST_F(IniProfileTest, SettingsWrittenToANewFileReadBack) {
   const std::string area(47, '0');
-  ASSERT_TRUE(WritePrivateProfileString("Config", "Category1", "1", path_));
-  ASSERT_TRUE(WritePrivateProfileString("Config", "Category2", "0", path_));
-  ASSERT_TRUE(WritePrivateProfileString("Config", "Area", area, path_));
+  ASSERT_EQ(WritePrivateProfileString("Config", "Category1", "1", path_), std::nullopt);
+  ASSERT_EQ(WritePrivateProfileString("Config", "Category2", "0", path_), std::nullopt);
+  ASSERT_EQ(WritePrivateProfileString("Config", "Area", area, path_), std::nullopt);
   EXPECT_EQ(Contents(), "[Config]\r\nCategory1=1\r\nCategory2=0\r\nArea=" + area + "\r\n");
   EXPECT_EQ(GetPrivateProfileString("config", "category1", "", path_), "1");
   EXPECT_EQ(GetPrivateProfileString("Config", "Area", "", path_), area);
@@ -125,7 +124,7 @@ TEST_F(IniProfileTest, SettingsWrittenToANewFileReadBack) {
 TEST_F(IniProfileTest, RewriteKeepsTheFileMode) {
   Put("[Config]\nA=0\n");
   ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
-  ASSERT_TRUE(WritePrivateProfileString("Config", "A", "1", path_));
+  ASSERT_EQ(WritePrivateProfileString("Config", "A", "1", path_), std::nullopt);
   struct stat st {};
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -145,10 +144,10 @@ TEST_F(IniProfileTest, UnwritableFolderFailsWithReasonAndKeepsTheFile) {
   if (child == 0) {
     ::close(pipe_fds[0]);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    std::string reason;
-    const bool ok = WritePrivateProfileString("Config", "A", "1", path_, &reason);
+    const std::optional<Failure> failure = WritePrivateProfileString("Config", "A", "1", path_);
+    const std::string reason = failure ? failure->reason : "";
     if (::write(pipe_fds[1], reason.data(), reason.size()) < 0) ::_exit(4);
-    ::_exit(ok ? 0 : 1);
+    ::_exit(failure ? 1 : 0);
   }
   ::close(pipe_fds[1]);
   std::string reason;

@@ -109,6 +109,12 @@ TEST(InstanceLockTest, LivesInTheRuntimeFolderOrPerUserInTheTemporaryFolder) {
   EXPECT_TRUE(InstanceLock(name).acquired());
   EXPECT_TRUE(fs::exists(dir + "/" + name + "-" + std::to_string(::getuid()) + ".lock"));
 
+  // A relative runtime folder would depend on where the program was started: it counts as none.
+  const auto other = UniqueName();
+  ::setenv("XDG_RUNTIME_DIR", "relative-runtime", 1);
+  EXPECT_TRUE(InstanceLock(other).acquired());
+  EXPECT_TRUE(fs::exists(dir + "/" + other + "-" + std::to_string(::getuid()) + ".lock"));
+
   old_runtime ? ::setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1)
               : ::unsetenv("XDG_RUNTIME_DIR");
   old_temp ? ::setenv("TMPDIR", saved_temp.c_str(), 1) : ::unsetenv("TMPDIR");

@@ -5,18 +5,28 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/whole_number.h"
+
 namespace quelmo::demo {
 namespace {
 
 template <typename Number>
-std::optional<Number> ReadNumber(std::string_view text, Number low, Number high) {
-  Number value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < low ||
-      value > high) {
-    return std::nullopt;
-  }
+std::optional<Number> InRange(std::optional<Number> value, Number low, Number high) {
+  if (!value || *value < low || *value > high) return std::nullopt;
   return value;
+}
+
+template <typename Number>
+std::optional<Number> ReadNumber(std::string_view text, Number low, Number high) {
+  return InRange(ParseWholeNumber<Number>(text), low, high);
+}
+
+// A rate may have decimals ("2.5").
+std::optional<double> ReadPercent(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return InRange<double>(value, 0.0, 100.0);
 }
 
 std::optional<std::vector<FaultKind>> ReadKinds(std::string_view list) {
@@ -47,7 +57,7 @@ bool ReadOption(std::string_view name, std::string_view value, DemoOptions& opti
     return shops.has_value();
   }
   if (name == "--fault-rate") {
-    const auto percent = ReadNumber(value, 0.0, 100.0);
+    const auto percent = ReadPercent(value);
     if (percent) faults.rate = *percent / 100;
     return percent.has_value();
   }

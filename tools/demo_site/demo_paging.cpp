@@ -1,8 +1,8 @@
 #include "tools/demo_site/demo_paging.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "platform/whole_number.h"
 #include "tools/demo_site/demo_shops.h"
 
 namespace quelmo::demo {
@@ -39,13 +39,8 @@ std::string_view PageParameter(std::string_view target) {
 
 int RequestedListingPage(std::string_view pageParameter) {
   if (pageParameter.empty()) return 1;
-  int page = 0;
-  const auto [end, ec] =
-      std::from_chars(pageParameter.data(), pageParameter.data() + pageParameter.size(), page);
-  if (ec != std::errc() || end != pageParameter.data() + pageParameter.size() || page < 1) {
-    return 0;
-  }
-  return page;
+  const int page = ParseWholeNumber<int>(pageParameter).value_or(0);
+  return page < 1 ? 0 : page;
 }
 
 std::string LaterPagePager(const std::string& listingPath, int page, int pageCount) {

@@ -1,11 +1,11 @@
 #include "tools/demo_site/demo_shops.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
 #include "harvest/catalog.h"
+#include "platform/whole_number.h"
 
 namespace quelmo::demo {
 namespace {
@@ -148,9 +148,9 @@ std::optional<DemoShop> FindShop(std::string_view path, int shopsPerListing) {
     const std::string_view digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
     // A number of a thousand or more takes a fourth digit; no other id has leading zeros there.
     if (digits.size() != 6 && (digits.size() != 7 || digits[3] == '0')) return std::nullopt;
-    int id = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    const std::optional<int> parsed = ParseWholeNumber<int>(digits);
+    if (!parsed) return std::nullopt;
+    const int id = *parsed;
     const int numberScale = digits.size() == 6 ? 1'000 : 10'000;
     const int prefecture = id / numberScale % 100;
     const int number = id % numberScale;
