@@ -14,6 +14,7 @@
 #include "app/title_frame_style.h"
 #include "desktop/taskbar_button.h"
 #include "desktop/vista_alt_fix.h"
+#include "ui_frm_main.h"
 
 namespace quelmo {
 namespace {
@@ -27,19 +28,22 @@ TFrmMain::TFrmMain(FrmMainServices services, FrmMainSetup setup, QWidget* parent
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
+      ui_(std::make_unique<Ui::FrmMain>()),
       services_(services),
       setup_(std::move(setup)) {
-  setupUi(this);
+  ui_->setupUi(this);
   ApplyDesignPixelSizes(*this);
   move(0, 0);
   // The group's caption of ideographic spaces keeps the title's place free in its frame line:
   // chkCtgrAll, in front of the group, is its title.
   auto* frameStyle = new TitleFrameStyle;
-  frameStyle->setParent(grp01);
-  grp01->setStyle(frameStyle);
+  frameStyle->setParent(ui_->grp01);
+  ui_->grp01->setStyle(frameStyle);
   SetUpConditionsPanel();
-  connect(btnAction, &QPushButton::clicked, this, [this] { React([this] { btnActionClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { React([this] { btnCancelClick(); }); });
+  connect(ui_->btnAction, &QPushButton::clicked, this,
+          [this] { React([this] { btnActionClick(); }); });
+  connect(ui_->btnCancel, &QPushButton::clicked, this,
+          [this] { React([this] { btnCancelClick(); }); });
   FormCreate();
 }
 
@@ -59,8 +63,8 @@ TFrmMain::~TFrmMain() {
   RestoreCursor();
 }
 void TFrmMain::FormCreate() {
-  new TVistaAltFix(this, setup_.osVersion);  // owned by the window
-  FTaskbarReady = SupportsTaskbarProgress(setup_.osVersion) && services_.taskbar.Initialize();
+  new TVistaAltFix(this);  // owned by the window
+  FTaskbarReady = setup_.taskbarProgress && services_.taskbar.Initialize();
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -126,7 +130,7 @@ void TFrmMain::CloseOnSignal() {
 
 void TFrmMain::EndProgram() {
   if (ending_) return;
-  btnCancel->setEnabled(false);
+  ui_->btnCancel->setEnabled(false);
   SaveSettingsOnEnd();
   emit applicationEndRequested();
 }
@@ -137,17 +141,21 @@ void TFrmMain::SaveSettingsOnEnd() {
   if (settingsLoaded_) SaveSettings();
 }
 
-// A close during a run, once: relayed to the cancel button, which stops the worker.
+// A close during a run, once: the worker stops and the program ends at its end notice.
 void TFrmMain::ConfirmClose() {
-  if (RunResult == 6) return;
-  RunResult = 5;
-  btnCancelClick();
+  if (runResult_ == RunResult::kClosing) return;
+  runResult_ = RunResult::kClosing;
+  if (RunActive()) {
+    FWorker->Terminate();
+  } else {
+    EndProgram();  // the run ended while the close question was open, and was told
+  }
 }
 bool TFrmMain::FormCloseQuery() {
   // The program is ending and has saved the settings: the application closing its windows on
   // the way out must not save them again.
   if (ending_) return true;
-  if (!btnCancel->isEnabled()) {
+  if (!ui_->btnCancel->isEnabled()) {
     // The window closes even when the settings could not be written: the user was told.
     SaveSettingsOnEnd();
     return true;

@@ -12,9 +12,13 @@
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
 #include "platform/file_places.h"
-#include "platform/os_version.h"
 #include "platform/private_temp_dir.h"
-#include "ui_frm_main.h"
+
+class QCheckBox;
+
+namespace Ui {
+class FrmMain;
+}
 
 namespace quelmo {
 
@@ -24,8 +28,8 @@ class TaskbarButton;
 
 // Where the window keeps its files and what it learns of the system.
 struct FrmMainSetup {
-  FilePlaces places;  // of the settings file and the page file
-  OsVersion osVersion;
+  FilePlaces places;             // of the settings file and the page file
+  bool taskbarProgress = false;  // the system's version allows taskbar progress
 };
 
 // What the desktop and the network give the window.
@@ -36,8 +40,16 @@ struct FrmMainServices {
   TaskbarButton& taskbar;
 };
 
-// The designed controls (lblStatus, btnAction, ... prgBar) are members through Ui::FrmMain.
-class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
+// What the user made of the current or last run; how it went is the worker's RunEnd.
+enum class RunResult {
+  kUninterrupted = 0,  // as started: the end notice tells the outcome
+  kCancelled = 2,      // the cancel was confirmed; the worker is stopping and nothing is told
+  kClosing = 6,        // closing the window was confirmed; the program ends at the end notice
+};
+
+// The designed controls (lblStatus, btnAction, ... prgBar) are children of the window, reached
+// through ui_.
+class TFrmMain : public QWidget, private HarvestHost {
   Q_OBJECT
 
  public:
@@ -94,32 +106,45 @@ class TFrmMain : public QWidget, private HarvestHost, private Ui::FrmMain {
   void SetPanelEnabled(bool enabled);
 
   // Running a harvest.
+  struct OutputChoice {
+    CsvEncoding encoding = CsvEncoding::kCp932;
+    std::optional<ResumePoint> resume;  // the rows of an existing file to go on after
+  };
   void btnActionClick();
-  void btnCancelClick(const RunEnd* end = nullptr);  // end: the worker's end notice
-  void FinishRun(unsigned code);
+  bool ConditionsChosen();
+  std::optional<OutputChoice> ChooseOutputFile();
+  bool SettleExistingFile(OutputChoice& output);
+  void EnterRunningState();
+  void StartWorker(RunConditions conditions);
+  void btnCancelClick();
+  void OnRunEnded(const RunEnd& end);  // the worker's end notice, once per run
+  void FinishRun(const RunEnd& end);
   void ReturnToIdle();
-  void TellOutcome(unsigned code);  // the closing message of a run whose files were written
+  void TellOutcome(const RunEnd& end);  // the closing message of a run whose files were written
   bool RunActive() const { return FWorker != nullptr; }
   std::optional<std::string> SiteBase();
   std::optional<std::string> PreparePageFile();
   RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile,
-                               CsvEncoding encoding, bool resume) const;
+                               CsvEncoding encoding, std::optional<ResumePoint> resume) const;
   void SetStatusText(const QString& text);
   void RestoreCursor();
   void JoinRetiredWorker();
   void ShowError(const QString& text);
 
+  std::unique_ptr<Ui::FrmMain> ui_;
   std::unique_ptr<TMyThread> FWorker;  // the worker of the current run, until its end notice
   bool FTaskbarReady = false;
   QString FSaveFileName;
 
   FrmMainServices services_;
   FrmMainSetup setup_;
-  int RunResult = 0;
-  // Of the run that just ended: why it stopped early, told in place of the outcome, and how
-  // many pages could not be fetched.
-  std::optional<QString> endFailure_;
-  std::size_t failedPages_ = 0;
+  // [Site] BaseUrl as read with the settings when the window opened, and the file it came from.
+  struct SiteSetting {
+    std::string path;
+    std::string baseUrl;
+  };
+  SiteSetting siteSetting_;
+  RunResult runResult_ = RunResult::kUninterrupted;
   std::unique_ptr<TMyThread> retiredWorker_;  // past its end notice, to be joined
   std::optional<PrivateTempDir> runFolder_;   // the page file's folder of a per-user run
   bool tearingDown_ = false;                  // the destructor waits for a running worker

@@ -7,6 +7,7 @@
 
 #include "app/frm_main.h"
 #include "harvest/catalog.h"
+#include "ui_frm_main.h"
 
 namespace quelmo {
 namespace {
@@ -22,24 +23,28 @@ class FixedRowHeightDelegate : public QStyledItemDelegate {
 }  // namespace
 
 void TFrmMain::SetUpConditionsPanel() {
-  lstArea->setAttribute(Qt::WA_InputMethodEnabled, false);
-  lstArea->setItemDelegate(new FixedRowHeightDelegate(lstArea));
+  ui_->lstArea->setAttribute(Qt::WA_InputMethodEnabled, false);
+  ui_->lstArea->setItemDelegate(new FixedRowHeightDelegate(ui_->lstArea));
   for (std::string_view name : kPrefectureNames) {
-    auto* item = new QListWidgetItem(QString::fromUtf8(name.data(), name.size()), lstArea);
+    auto* item = new QListWidgetItem(QString::fromUtf8(name.data(), name.size()), ui_->lstArea);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
 
   // A tick changed by code runs the box's reaction as a click would (toggled); a reaction is
   // detached for one change by blocking the box's signals.
-  connect(chkCtgrAll, &QCheckBox::toggled, this, [this] { React([this] { chkCtgrAllClick(); }); });
-  connect(chkSelCtgr1, &QCheckBox::toggled, this, [this] { React([this] { chkSelCtgrClick(); }); });
-  connect(chkSelCtgr2, &QCheckBox::toggled, this, [this] { React([this] { chkSelCtgrClick(); }); });
-  connect(chkArea, &QCheckBox::toggled, this, [this] { React([this] { chkAreaClick(); }); });
+  connect(ui_->chkCtgrAll, &QCheckBox::toggled, this,
+          [this] { React([this] { chkCtgrAllClick(); }); });
+  connect(ui_->chkSelCtgr1, &QCheckBox::toggled, this,
+          [this] { React([this] { chkSelCtgrClick(); }); });
+  connect(ui_->chkSelCtgr2, &QCheckBox::toggled, this,
+          [this] { React([this] { chkSelCtgrClick(); }); });
+  connect(ui_->chkArea, &QCheckBox::toggled, this, [this] { React([this] { chkAreaClick(); }); });
   // Rows ticked by code block the list's signals, so this sees only the user's toggles.
-  connect(lstArea, &QListWidget::itemChanged, this,
+  connect(ui_->lstArea, &QListWidget::itemChanged, this,
           [this] { React([this] { lstAreaClickCheck(); }); });
-  connect(btnClear, &QPushButton::clicked, this, [this] { React([this] { btnClearClick(); }); });
+  connect(ui_->btnClear, &QPushButton::clicked, this,
+          [this] { React([this] { btnClearClick(); }); });
 }
 
 QCheckBox* TFrmMain::CategoryBox(int number) const {
@@ -47,14 +52,16 @@ QCheckBox* TFrmMain::CategoryBox(int number) const {
 }
 
 void TFrmMain::SetRowTick(int row, bool ticked) {
-  const QSignalBlocker noReaction(lstArea);
-  lstArea->item(row)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+  const QSignalBlocker noReaction(ui_->lstArea);
+  ui_->lstArea->item(row)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 
-bool TFrmMain::RowTicked(int row) const { return lstArea->item(row)->checkState() == Qt::Checked; }
+bool TFrmMain::RowTicked(int row) const {
+  return ui_->lstArea->item(row)->checkState() == Qt::Checked;
+}
 
 int TFrmMain::FirstUntickedRow() const {
-  for (int row = 0; row < lstArea->count(); ++row) {
+  for (int row = 0; row < ui_->lstArea->count(); ++row) {
     if (!RowTicked(row)) return row;
   }
   return -1;
@@ -65,7 +72,7 @@ void TFrmMain::chkCtgrAllClick() {
     QCheckBox* box = CategoryBox(number);
     if (box == nullptr) continue;
     const QSignalBlocker detached(box);
-    box->setChecked(chkCtgrAll->isChecked());
+    box->setChecked(ui_->chkCtgrAll->isChecked());
   }
 }
 
@@ -78,24 +85,24 @@ void TFrmMain::chkSelCtgrClick() {
       break;
     }
   }
-  if (allTicked != chkCtgrAll->isChecked()) {
+  if (allTicked != ui_->chkCtgrAll->isChecked()) {
     // Detached: its own reaction would untick the other category as well.
-    const QSignalBlocker detached(chkCtgrAll);
-    chkCtgrAll->setChecked(allTicked);
+    const QSignalBlocker detached(ui_->chkCtgrAll);
+    ui_->chkCtgrAll->setChecked(allTicked);
   }
 }
 
 void TFrmMain::chkAreaClick() {
-  for (int row = 0; row < lstArea->count(); ++row) SetRowTick(row, chkArea->isChecked());
-  if (lstArea->count() > 0) lstArea->setFocus();
+  for (int row = 0; row < ui_->lstArea->count(); ++row) SetRowTick(row, ui_->chkArea->isChecked());
+  if (ui_->lstArea->count() > 0) ui_->lstArea->setFocus();
 }
 
 void TFrmMain::lstAreaClickCheck() {
   const bool allTicked = FirstUntickedRow() < 0;
-  if (allTicked != chkArea->isChecked()) {
+  if (allTicked != ui_->chkArea->isChecked()) {
     // Detached: its own reaction would set every row.
-    const QSignalBlocker detached(chkArea);
-    chkArea->setChecked(allTicked);
+    const QSignalBlocker detached(ui_->chkArea);
+    ui_->chkArea->setChecked(allTicked);
   }
 }
 
@@ -104,17 +111,18 @@ void TFrmMain::btnClearClick() {
       {QStringLiteral("設定した条件を初期化します。\nよろしいですか？"), QStringLiteral("変更確認"),
        MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
   if (answer != MessageAnswer::Yes) return;
-  chkCtgrAll->setChecked(false);
-  chkSelCtgr1->setChecked(false);
-  chkSelCtgr2->setChecked(false);
-  chkArea->setChecked(false);
-  for (int row = 0; row < lstArea->count(); ++row) SetRowTick(row, false);
-  lstArea->setCurrentRow(0);
+  ui_->chkCtgrAll->setChecked(false);
+  ui_->chkSelCtgr1->setChecked(false);
+  ui_->chkSelCtgr2->setChecked(false);
+  ui_->chkArea->setChecked(false);
+  for (int row = 0; row < ui_->lstArea->count(); ++row) SetRowTick(row, false);
+  ui_->lstArea->setCurrentRow(0);
 }
 
 void TFrmMain::SetPanelEnabled(bool enabled) {
-  for (QWidget* control : std::initializer_list<QWidget*>{chkCtgrAll, chkSelCtgr1, chkSelCtgr2,
-                                                          chkArea, lstArea, chkAllPages}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{ui_->chkCtgrAll, ui_->chkSelCtgr1, ui_->chkSelCtgr2,
+                                       ui_->chkArea, ui_->lstArea, ui_->chkAllPages}) {
     control->setEnabled(enabled);
   }
 }

@@ -8,14 +8,13 @@
 
 #include "app/csv_file_name.h"
 #include "app/frm_main.h"
-#include "app/search_settings.h"
-#include "common/site_address.h"
+#include "common/site_base.h"
 #include "desktop/taskbar_button.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/ini_profile.h"
 #include "platform/private_temp_dir.h"
+#include "ui_frm_main.h"
 
 namespace quelmo {
 namespace {
@@ -56,10 +55,12 @@ std::optional<QString> EndFailureText(const RunEnd& end) {
   return std::nullopt;
 }
 
-// A file that a run wrote in this encoding and that holds at least one row can be gone on with.
-bool HoldsRows(const std::string& path, CsvEncoding encoding) {
-  const ResumeRead read = ReadResumePoint(path, encoding);
-  return read.point && !read.point->detailUrls.empty();
+// A file that a run wrote in this encoding and that holds at least one row can be gone on with:
+// its rows, read once, are what the run goes on from.
+std::optional<ResumePoint> RowsToGoOnFrom(const std::string& path, CsvEncoding encoding) {
+  ResumeRead read = ReadResumePoint(path, encoding);
+  if (!read.point || read.point->detailUrls.empty()) return std::nullopt;
+  return std::move(read.point);
 }
 
 }  // namespace
@@ -69,14 +70,20 @@ void TFrmMain::ShowError(const QString& text) {
 }
 
 std::optional<std::string> TFrmMain::SiteBase() {
-  const std::string path = SettingsReadPath(setup_.places);
-  const std::string value = GetPrivateProfileString("Site", "BaseUrl", "", path);
+  const std::string& value = siteSetting_.baseUrl;
   if (value.empty()) return std::string(kDefaultSiteBase);
   if (std::optional<std::string> base = NormalizeSiteBase(value)) return base;
+  if (CarriesCredentials(value)) {
+    // The value is not shown: it holds a password.
+    ShowError(QStringLiteral("設定ファイル %1 の [Site] BaseUrl にユーザー名やパスワードは"
+                             "指定できません。サイトには必要ありません。")
+                  .arg(QFile::decodeName(siteSetting_.path.c_str())));
+    return std::nullopt;
+  }
   ShowError(
       QStringLiteral("設定ファイル %1 の [Site] BaseUrl「%2」はサイトのアドレスとして使えません。\n"
                      "http:// または https:// で始まるアドレスを指定してください。")
-          .arg(QFile::decodeName(path.c_str()), FromCp932(value)));
+          .arg(QFile::decodeName(siteSetting_.path.c_str()), FromCp932(value)));
   return std::nullopt;
 }
 
@@ -95,83 +102,102 @@ std::optional<std::string> TFrmMain::PreparePageFile() {
 }
 
 RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::string& pageFile,
-                                       CsvEncoding encoding, bool resume) const {
+                                       CsvEncoding encoding,
+                                       std::optional<ResumePoint> resume) const {
   RunConditions conditions;
-  conditions.categories[0] = {ToCp932(chkSelCtgr1->text()), chkSelCtgr1->isChecked()};
-  conditions.categories[1] = {ToCp932(chkSelCtgr2->text()), chkSelCtgr2->isChecked()};
-  for (int row = 0; row < lstArea->count(); ++row) {
-    conditions.prefectures.push_back({ToCp932(lstArea->item(row)->text()), RowTicked(row)});
+  conditions.categories[0] = {ToCp932(ui_->chkSelCtgr1->text()), ui_->chkSelCtgr1->isChecked()};
+  conditions.categories[1] = {ToCp932(ui_->chkSelCtgr2->text()), ui_->chkSelCtgr2->isChecked()};
+  for (int row = 0; row < ui_->lstArea->count(); ++row) {
+    conditions.prefectures.push_back({ToCp932(ui_->lstArea->item(row)->text()), RowTicked(row)});
   }
   conditions.outputPath = NativePath(FSaveFileName);
   conditions.siteBase = siteBase;
   conditions.tempFilePath = pageFile;
-  conditions.allPages = chkAllPages->isChecked();
-  conditions.resume = resume;
+  conditions.allPages = ui_->chkAllPages->isChecked();
+  conditions.resume = std::move(resume);
   conditions.encoding = encoding;
   return conditions;
 }
 
 void TFrmMain::btnActionClick() {
-  if (!chkSelCtgr1->isChecked() && !chkSelCtgr2->isChecked()) {
-    ShowError(QStringLiteral("分類は1つ以上を選択してください。"));
-    return;
-  }
-  bool anyRow = false;
-  for (int row = 0; row < lstArea->count() && !anyRow; ++row) anyRow = RowTicked(row);
-  if (!anyRow) {
-    ShowError(QStringLiteral("都道府県は1つ以上を選択してください。"));
-    return;
-  }
+  if (!ConditionsChosen()) return;
   const std::optional<std::string> siteBase = SiteBase();
   if (!siteBase) return;
+  std::optional<OutputChoice> output = ChooseOutputFile();
+  if (!output) return;
+  const std::optional<std::string> pageFile = PreparePageFile();
+  if (!pageFile) return;
+  EnterRunningState();
+  StartWorker(TakeConditions(*siteBase, *pageFile, output->encoding, std::move(output->resume)));
+}
 
+// At least one category and one prefecture; otherwise the user is told what is missing.
+bool TFrmMain::ConditionsChosen() {
+  if (!ui_->chkSelCtgr1->isChecked() && !ui_->chkSelCtgr2->isChecked()) {
+    ShowError(QStringLiteral("分類は1つ以上を選択してください。"));
+    return false;
+  }
+  bool anyRow = false;
+  for (int row = 0; row < ui_->lstArea->count() && !anyRow; ++row) anyRow = RowTicked(row);
+  if (!anyRow) ShowError(QStringLiteral("都道府県は1つ以上を選択してください。"));
+  return anyRow;
+}
+
+// The CSV file (FSaveFileName) and its encoding, as chosen in the save dialog. nullopt when the
+// user gives up or an existing file can be neither gone on with nor deleted.
+std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
   FSaveFileName = kProposedFileName;
   const std::optional<SaveFileChoice> chosen =
       services_.shell.AskSaveFileName(this, {QStringLiteral("取得情報の保存先を指定してください"),
                                              kCsvFilters, QStringLiteral("*.csv"), FSaveFileName});
-  if (!chosen) return;
-  const CsvEncoding encoding = chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932;
+  if (!chosen) return std::nullopt;
+  OutputChoice output{chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932, std::nullopt};
   FSaveFileName = WithCsvExtension(chosen->path);
-  const std::string outputPath = NativePath(FSaveFileName);
-  bool resume = false;
-  if (FileExists(outputPath)) {
-    // The dialog asked about the name as chosen, not about the one with ".csv" appended.
-    if (FSaveFileName != chosen->path) {
-      const MessageAnswer answer =
-          Ask({QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
-               QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
-               MessageAnswer::No});
-      if (answer != MessageAnswer::Yes) return;
-    }
-    resume = HoldsRows(outputPath, encoding) &&
-             Ask({QStringLiteral("前回の続きから取得しますか？"), QStringLiteral("再開確認"),
-                  MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No}) ==
-                 MessageAnswer::Yes;
-    if (!resume && DeleteFileAt(outputPath).has_value()) {
-      ShowError(QStringLiteral(
-          "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
-      return;
-    }
+  if (!FileExists(NativePath(FSaveFileName))) return output;
+  // The dialog asked about the name as chosen, not about the one with ".csv" appended.
+  if (FSaveFileName != chosen->path &&
+      Ask({QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
+           QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
+           MessageAnswer::No}) != MessageAnswer::Yes) {
+    return std::nullopt;
   }
+  if (!SettleExistingFile(output)) return std::nullopt;
+  return output;
+}
 
-  const std::optional<std::string> pageFile = PreparePageFile();
-  if (!pageFile) return;
+// An existing output file is gone on with when it holds rows of this encoding and the user
+// says so; otherwise it is deleted. false (the user told) when it cannot be deleted.
+bool TFrmMain::SettleExistingFile(OutputChoice& output) {
+  const std::string path = NativePath(FSaveFileName);
+  output.resume = RowsToGoOnFrom(path, output.encoding);
+  if (output.resume && Ask({QStringLiteral("前回の続きから取得しますか？"),
+                            QStringLiteral("再開確認"), MessageButtons::YesNo,
+                            MessageIcon::Question, MessageAnswer::No}) != MessageAnswer::Yes) {
+    output.resume.reset();
+  }
+  if (output.resume || !DeleteFileAt(path)) return true;
+  ShowError(QStringLiteral(
+      "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+  return false;
+}
 
+void TFrmMain::EnterRunningState() {
   JoinRetiredWorker();
-  RunResult = 0;
+  runResult_ = RunResult::kUninterrupted;
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-  btnAction->setEnabled(false);
-  btnClear->setEnabled(false);
-  btnCancel->setEnabled(true);
+  ui_->btnAction->setEnabled(false);
+  ui_->btnClear->setEnabled(false);
+  ui_->btnCancel->setEnabled(true);
   SetPanelEnabled(false);
-  prgBar->setValue(0);
+  ui_->prgBar->setValue(0);
   SetStatusText(QStringLiteral("ページ情報取得中です。しばらくお待ちください。"));
-  lblStatus->repaint();
+  ui_->lblStatus->repaint();
+}
 
+void TFrmMain::StartWorker(RunConditions conditions) {
   // From here until its end notice the run counts as running (RunActive).
-  FWorker = std::make_unique<TMyThread>(TakeConditions(*siteBase, *pageFile, encoding, resume),
-                                        static_cast<HarvestHost&>(*this), services_.fetcher,
-                                        services_.pause);
+  FWorker = std::make_unique<TMyThread>(std::move(conditions), static_cast<HarvestHost&>(*this),
+                                        services_.fetcher, services_.pause);
   try {
     FWorker->Start();
   } catch (const std::system_error& e) {
@@ -185,64 +211,34 @@ void TFrmMain::btnActionClick() {
   }
 }
 
-void TFrmMain::btnCancelClick(const RunEnd* end) {
-  if (end != nullptr) {
-    // The end notice: NotifyFinished has retired the worker, so the run counts as over.
-    endFailure_ = EndFailureText(*end);
-    failedPages_ = end->failedPages.size();
-    runFolder_.reset();  // the worker removed the page file before its notice
-    if (RunResult == 0) {
-      switch (end->result) {
-        case HarvestResult::kSiteUnreachable:
-          RunResult = 9;
-          break;
-        case HarvestResult::kNothingFound:
-          RunResult = 1;
-          break;
-        case HarvestResult::kRowsWritten:
-          break;
-      }
-    }
-    FinishRun(static_cast<unsigned>(RunResult));
-    return;
-  }
-
-  switch (RunResult) {
-    case 5:  // a confirmed close, relayed as a click
-      if (RunActive()) {
-        FWorker->Terminate();
-        RunResult = 6;
-      } else {
-        FinishRun(5);  // the run ended while the close question was open
-      }
-      return;
-    case 0: {
-      if (!RunActive()) return;
-      const MessageAnswer answer = Ask({QStringLiteral("取得処理を中断します。\nよろしいですか？"),
-                                        QStringLiteral("中断確認"), MessageButtons::YesNo,
-                                        MessageIcon::Question, MessageAnswer::Yes});
-      // The run may have ended, or a close been confirmed, while the question was open (no new
-      // run can have started: the question blocks the window).
-      if (answer == MessageAnswer::Yes && RunActive() && RunResult == 0) {
-        RunResult = 2;
-        FWorker->Terminate();
-      }
-      return;
-    }
-    default:  // 2 or 6: a confirmed stop is waiting for the worker's end notice
-      return;
+void TFrmMain::btnCancelClick() {
+  if (runResult_ != RunResult::kUninterrupted || !RunActive()) return;
+  const MessageAnswer answer =
+      Ask({QStringLiteral("取得処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
+           MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes});
+  // The run may have ended, or a close been confirmed, while the question was open (no new run
+  // can have started: the question blocks the window).
+  if (answer == MessageAnswer::Yes && RunActive() && runResult_ == RunResult::kUninterrupted) {
+    runResult_ = RunResult::kCancelled;
+    FWorker->Terminate();
   }
 }
 
-void TFrmMain::FinishRun(unsigned code) {
+// NotifyFinished has retired the worker, so the run counts as over.
+void TFrmMain::OnRunEnded(const RunEnd& end) {
+  runFolder_.reset();  // the worker removed the page file before its notice
+  FinishRun(end);
+}
+
+void TFrmMain::FinishRun(const RunEnd& end) {
   RestoreCursor();
-  // Told once, in place of the outcome: a close confirmed after the run ended comes here again.
-  if (const std::optional<QString> failure = std::exchange(endFailure_, std::nullopt)) {
+  // What stopped the run early is told in place of the outcome.
+  if (const std::optional<QString> failure = EndFailureText(end)) {
     ShowError(*failure);
   } else {
-    TellOutcome(code);
+    TellOutcome(end);
   }
-  if (code == 5 || code == 6) {
+  if (runResult_ == RunResult::kClosing) {
     // The user closed the window during the run: no return to idle.
     EndProgram();
     return;
@@ -253,21 +249,29 @@ void TFrmMain::FinishRun(unsigned code) {
 void TFrmMain::ReturnToIdle() {
   if (FTaskbarReady) services_.taskbar.SetProgressState(tbpsNone);
   SetStatusText({});
-  prgBar->setValue(0);
-  btnAction->setEnabled(true);
-  btnClear->setEnabled(true);
-  btnCancel->setEnabled(false);
+  ui_->prgBar->setValue(0);
+  ui_->btnAction->setEnabled(true);
+  ui_->btnClear->setEnabled(true);
+  ui_->btnCancel->setEnabled(false);
   SetPanelEnabled(true);
 }
 
-void TFrmMain::TellOutcome(unsigned code) {
-  switch (code) {
-    case 0: {
+void TFrmMain::TellOutcome(const RunEnd& end) {
+  // Cancelled by the user or the window closed: nothing to say.
+  if (runResult_ != RunResult::kUninterrupted) return;
+  if (end.gaveUp) {
+    ShowError(QStringLiteral(
+        "サイトが応答しないため取得を中断しました。同じファイルを選ぶと続きから取得できます。"));
+    return;
+  }
+  switch (end.result) {
+    case HarvestResult::kRowsWritten: {
       services_.shell.Beep();
       services_.shell.Flash(this);
       QString text = QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？");
-      if (failedPages_ > 0) {
-        text += QStringLiteral("\n取得できなかったページが %1 件あります。").arg(failedPages_);
+      if (!end.failedPages.empty()) {
+        text += QStringLiteral("\n取得できなかったページが %1 件あります。")
+                    .arg(end.failedPages.size());
       }
       if (Ask({text, QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
                MessageAnswer::No}) == MessageAnswer::Yes) {
@@ -279,30 +283,32 @@ void TFrmMain::TellOutcome(unsigned code) {
       }
       return;
     }
-    case 1:
+    case HarvestResult::kNothingFound:
       Ask({QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
            MessageButtons::Ok, MessageIcon::Information, MessageAnswer::Ok});
       return;
-    case 9:
+    case HarvestResult::kSiteUnreachable:
       ShowError(
           QStringLiteral("サイトへのアクセスができませんでした。\r\n"
                          "しばらく時間を置いてから再度実行してください。"));
       return;
-    default:  // 2: cancelled by the user; 5, 6: the window was closed. Nothing to say.
+    case HarvestResult::kSiteUnreadable:
+      ShowError(QStringLiteral(
+          "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。"));
       return;
   }
 }
 
 void TFrmMain::SetStatusText(const QString& text) {
-  lblStatus->setText(text);
-  const int width = lblStatus->fontMetrics().horizontalAdvance(text);
-  lblStatus->setGeometry(kStatusRight - width, kStatusTop, width, kStatusHeight);
+  ui_->lblStatus->setText(text);
+  const int width = ui_->lblStatus->fontMetrics().horizontalAdvance(text);
+  ui_->lblStatus->setGeometry(kStatusRight - width, kStatusTop, width, kStatusHeight);
 }
 
 // The busy cursor is set where a run enables the cancel button, and restored before FinishRun
 // disables it: an enabled button means the cursor is still ours to restore.
 void TFrmMain::RestoreCursor() {
-  if (btnCancel->isEnabled()) QGuiApplication::restoreOverrideCursor();
+  if (ui_->btnCancel->isEnabled()) QGuiApplication::restoreOverrideCursor();
 }
 
 void TFrmMain::JoinRetiredWorker() { retiredWorker_.reset(); }
@@ -320,16 +326,16 @@ void TFrmMain::Synchronize(const std::function<void()>& step) {
 
 void TFrmMain::InitProgress(int totalSteps) {
   if (tearingDown_) return;
-  prgBar->setRange(0, totalSteps);
-  prgBar->setValue(0);
+  ui_->prgBar->setRange(0, totalSteps);
+  ui_->prgBar->setValue(0);
 }
 
 void TFrmMain::StepProgress() {
   if (tearingDown_) return;
-  prgBar->setValue(prgBar->value() + 1);
+  ui_->prgBar->setValue(ui_->prgBar->value() + 1);
   if (FTaskbarReady) {
-    services_.taskbar.SetProgressValue(static_cast<std::uint64_t>(prgBar->value()),
-                                       static_cast<std::uint64_t>(prgBar->maximum()));
+    services_.taskbar.SetProgressValue(static_cast<std::uint64_t>(ui_->prgBar->value()),
+                                       static_cast<std::uint64_t>(ui_->prgBar->maximum()));
   }
 }
 
@@ -344,7 +350,7 @@ void TFrmMain::NotifyFinished(const RunEnd& end) {
   // only afterwards: on the next turn of the event loop, or by the destructor.
   retiredWorker_ = std::move(FWorker);
   if (tearingDown_) return;
-  btnCancelClick(&end);
+  OnRunEnded(end);
   QMetaObject::invokeMethod(this, &TFrmMain::JoinRetiredWorker, Qt::QueuedConnection);
 }
 

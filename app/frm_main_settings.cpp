@@ -4,22 +4,25 @@
 
 #include "app/frm_main.h"
 #include "app/search_settings.h"
+#include "ui_frm_main.h"
 
 namespace quelmo {
 
 void TFrmMain::LoadSettings() {
-  const int rows = lstArea->count();
-  const std::optional<SearchSettings> saved =
-      LoadSearchSettings(SettingsReadPath(setup_.places), rows);
+  const int rows = ui_->lstArea->count();
+  const std::string path = SettingsReadPath(setup_.places);
+  const std::optional<SearchSettings> saved = LoadSearchSettings(path, rows);
   if (!saved) {
-    lstArea->setCurrentRow(0);
+    ui_->lstArea->setCurrentRow(0);
     return;
   }
+  siteSetting_ = {path, saved->siteBaseUrl};
   // Changes by code: each runs the box's reaction, which keeps chkCtgrAll in step.
-  chkSelCtgr1->setChecked(saved->category1);
-  chkSelCtgr2->setChecked(saved->category2);
-  if (chkSelCtgr1->isChecked() && chkSelCtgr2->isChecked()) chkCtgrAll->setChecked(true);
-  chkAllPages->setChecked(saved->allPages);
+  ui_->chkSelCtgr1->setChecked(saved->category1);
+  ui_->chkSelCtgr2->setChecked(saved->category2);
+  if (ui_->chkSelCtgr1->isChecked() && ui_->chkSelCtgr2->isChecked())
+    ui_->chkCtgrAll->setChecked(true);
+  ui_->chkAllPages->setChecked(saved->allPages);
 
   int ticked = 0;
   int firstTicked = -1;
@@ -31,16 +34,18 @@ void TFrmMain::LoadSettings() {
   }
   int current = firstTicked < 0 ? 0 : firstTicked;
   if (ticked == rows) {
-    chkArea->setChecked(true);
+    ui_->chkArea->setChecked(true);
     current = 0;
   }
-  lstArea->setCurrentRow(current);
+  ui_->lstArea->setCurrentRow(current);
 }
 
 void TFrmMain::SaveSettings() {
-  SearchSettings settings{
-      chkSelCtgr1->isChecked(), chkSelCtgr2->isChecked(), {}, chkAllPages->isChecked()};
-  for (int row = 0; row < lstArea->count(); ++row) settings.rows.push_back(RowTicked(row));
+  SearchSettings settings;
+  settings.category1 = ui_->chkSelCtgr1->isChecked();
+  settings.category2 = ui_->chkSelCtgr2->isChecked();
+  settings.allPages = ui_->chkAllPages->isChecked();
+  for (int row = 0; row < ui_->lstArea->count(); ++row) settings.rows.push_back(RowTicked(row));
   if (const std::optional<SettingsWriteFailure> failure =
           SaveSearchSettings(settings, setup_.places)) {
     ShowFault(QStringLiteral("%1 に書き込めません").arg(QFile::decodeName(failure->path.c_str())));

@@ -37,7 +37,8 @@ int main(int argc, char* argv[]) {
     InterruptiblePause pause;
     DesktopTaskbarButton taskbar;
     TFrmMain window({shell, fetcher, pause, taskbar},
-                    {DecideFilePlaces(GatherPlaceFacts(QUELMO_INSTALL_BINDIR)), QueryOsVersion()});
+                    {DecideFilePlaces(GatherPlaceFacts(QUELMO_INSTALL_BINDIR)),
+                     SupportsTaskbarProgress(QueryOsVersion())});
     SessionEndSignals sessionEnd(stopSignals);
     return RunMainWindow(window, &sessionEnd);
   } catch (const std::exception& e) {

@@ -64,6 +64,7 @@ std::optional<SearchSettings> LoadSearchSettings(const std::string& path, int ro
   }
   settings.allPages =
       ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "AllPages", "0", path));
+  settings.siteBaseUrl = GetPrivateProfileString("Site", "BaseUrl", "", path);
   return settings;
 }
 

@@ -1,6 +1,7 @@
 // The search conditions as the settings file "qlm.ini" keeps them between starts: section
 // [Config], keys Category1 and Category2 ("1"/"0"), Area (one "1"/"0" per prefecture row) and
-// AllPages ("1"/"0", every page of a listing; absent reads as "0").
+// AllPages ("1"/"0", every page of a listing; absent reads as "0"). Beside them, and only read,
+// section [Site] key BaseUrl: another address of the site.
 // Plain values and files, no window: the window shows what LoadSearchSettings gives and hands
 // SaveSearchSettings what it shows.
 #pragma once
@@ -18,6 +19,7 @@ struct SearchSettings {
   bool category2 = false;
   std::vector<bool> rows;  // one tick per prefecture row, in list order
   bool allPages = false;
+  std::string siteBaseUrl{};  // [Site] BaseUrl as the file holds it; empty when absent; not saved
 };
 
 // The file the settings are read from: the user's own, else the default beside the program.

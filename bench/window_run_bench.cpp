@@ -120,7 +120,7 @@ void WriteSettings(const std::string& appDir, const std::string& site, bool both
 struct Window {
   Window(const std::string& appDir, WatchedFetcher& fetcher)
       : frm({shell, fetcher, pause, taskbar},
-            {DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), OsVersion{6, 2}}) {
+            {DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), true}) {
     frm.show();
     QCoreApplication::processEvents();
   }

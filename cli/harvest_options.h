@@ -3,10 +3,12 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harvest/catalog.h"
+#include "harvest/resume_file.h"
 #include "harvest/run_conditions.h"
 
 namespace quelmo {
@@ -17,6 +19,7 @@ struct HarvestOptions {
   std::array<bool, kPrefectureNames.size()> prefectures{};  // index 0 is code 1
   std::string siteBase;                                     // normalized
   std::chrono::milliseconds pause = kPauseAfterFetch;       // below 1000 only for a loopback site
+  int giveUpAfter = kGiveUpAfter;                           // failed pages in a row; 0 = never
   bool allPages = false;
   bool resume = false;
   CsvEncoding encoding = CsvEncoding::kCp932;
@@ -37,7 +40,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 const std::string& UsageText();
 
 // The conditions the window would hand its worker for the same choice: captions and names in code
-// page 932, exactly as the window's controls give them.
-RunConditions BuildRunConditions(const HarvestOptions& options, std::string tempFilePath);
+// page 932, exactly as the window's controls give them. resume: the output file's rows as read
+// for --resume.
+RunConditions BuildRunConditions(const HarvestOptions& options, std::string tempFilePath,
+                                 std::optional<ResumePoint> resume);
 
 }  // namespace quelmo

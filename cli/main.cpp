@@ -2,7 +2,9 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -31,13 +33,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return kExitUsage;
   }
-  // Only a file this tool wrote, in the chosen encoding, can be gone on with.
+  // Only a file this tool wrote, in the chosen encoding, can be gone on with. It is read here
+  // once and the run goes on from what was read.
+  std::optional<ResumePoint> resume;
   if (parsed.options.resume) {
-    const ResumeRead resume = ReadResumePoint(parsed.options.outputPath, parsed.options.encoding);
-    if (!resume.point) {
-      std::fprintf(stderr, "%s\n", resume.problem.c_str());
+    ResumeRead read = ReadResumePoint(parsed.options.outputPath, parsed.options.encoding);
+    if (!read.point) {
+      std::fprintf(stderr, "%s\n", read.problem.c_str());
       return kExitUsage;
     }
+    resume = std::move(read.point);
   }
 
   // Both before any other thread exists: the watcher's signal mask is inherited by every thread,
@@ -69,8 +74,9 @@ int main(int argc, char** argv) {
   ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
   CurlPageFetcher fetcher;
   InterruptiblePause pause;
-  TMyThread worker(BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp"), host, fetcher,
-                   pause, report.get());
+  TMyThread worker(
+      BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp", std::move(resume)), host,
+      fetcher, pause, report.get());
   // A stop signal does what the window's cancel button does.
   stopSignals.Watch([&worker] { worker.Terminate(); });
   worker.Start();

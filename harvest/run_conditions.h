@@ -3,15 +3,19 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "harvest/csv_format.h"
+#include "harvest/csv_encoding.h"
+#include "harvest/resume_file.h"
 
 namespace quelmo {
 
 // The pause after every fetch, so the site sees one request a second at most.
 inline constexpr std::chrono::milliseconds kPauseAfterFetch{1000};
+// Failed pages in a row (after their retries) after which a run gives the site up.
+inline constexpr int kGiveUpAfter = 10;
 
 struct CategoryChoice {
   std::string caption;  // code page 932, as the check box shows it
@@ -30,8 +34,11 @@ struct RunConditions {
   std::string siteBase;                       // normalized: http(s), no trailing "/"
   std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
   std::chrono::milliseconds pauseAfterFetch = kPauseAfterFetch;
-  bool allPages = false;  // follow each listing's next-page links, not just its first page
-  bool resume = false;    // keep the rows outputPath already holds and go on after them
+  int giveUpAfter = kGiveUpAfter;  // 0: never give up
+  bool allPages = false;           // follow each listing's next-page links, not just its first page
+  // The rows outputPath already holds, as the host read them when it decided to go on: the run
+  // keeps them and goes on after them. Empty: the run starts a new file.
+  std::optional<ResumePoint> resume;
   CsvEncoding encoding = CsvEncoding::kCp932;
 };
 

@@ -15,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev dbus openssl xvfb xauth libbenchmark-dev
   # checking the installed desktop entry and AppStream metadata
   desktop-file-utils appstream
+  # checking the two Debian packages
+  lintian
   # checking the formatting of the C++ files (version 14: another formats differently)
   clang-format
   # fuzzing: clang with libFuzzer and its sanitizer run-times

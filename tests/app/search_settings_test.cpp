@@ -22,12 +22,14 @@ TEST(SearchSettingsTest, LoadReadsTheTicksAndIgnoresWhatIsNotOne) {
   test::TempDir dir;
   EXPECT_EQ(LoadSearchSettings(dir.File("qlm.ini"), 5), std::nullopt);
   test::WriteFileBytes(dir.File("qlm.ini"),
-                       "[config]\nCategory1=0x1\nCategory2=abc\nArea=1x01111\n");
+                       "[config]\nCategory1=0x1\nCategory2=abc\nArea=1x01111\n"
+                       "[site]\nBaseUrl=http://127.0.0.1:1/\n");
   const std::optional<SearchSettings> loaded = LoadSearchSettings(dir.File("qlm.ini"), 5);
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(loaded->category1);
   EXPECT_FALSE(loaded->category2);
   EXPECT_EQ(loaded->rows, std::vector<bool>({true, false, false, true, true}));
+  EXPECT_EQ(loaded->siteBaseUrl, "http://127.0.0.1:1/");  // as written: checked where it is used
 }
 
 TEST(SearchSettingsTest, SaveWritesTheThreeKeysAndKeepsTheRest) {

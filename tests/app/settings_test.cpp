@@ -8,6 +8,7 @@
 #include "app/application_setup.h"
 #include "app/profile_values.h"
 #include "platform/ini_profile.h"
+#include "platform/os_version.h"
 #include "tests/app/window_rig.h"
 
 namespace quelmo::test {
@@ -42,7 +43,7 @@ class SettingsTest : public QObject {
   void loadedOnlyOnceTheWindowIsShown() {
     WindowRig rig;
     rig.writeSettings("[Config]\nCategory1=1\n");
-    TFrmMain window({rig.shell, rig.site, rig.pause, rig.taskbar}, {rig.places, {6, 2}});
+    TFrmMain window({rig.shell, rig.site, rig.pause, rig.taskbar}, {rig.places, true});
     auto* box = window.findChild<QCheckBox*>(QStringLiteral("chkSelCtgr1"));
     QCoreApplication::sendPostedEvents();
     QVERIFY(!box->isChecked());
@@ -241,7 +242,7 @@ class SettingsTest : public QObject {
     for (const bool available : {true, false}) {
       WindowRig rig;
       rig.taskbar.available = available;
-      rig.Open({major, minor});
+      rig.Open(SupportsTaskbarProgress({major, minor}));  // as the program starts it
       QCOMPARE(rig.taskbar.initializeCalls, tried ? 1 : 0);
       QCOMPARE(rig.window().taskbarReady(), tried && available);
     }

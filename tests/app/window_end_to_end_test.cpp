@@ -47,7 +47,7 @@ class DemoWindow {
         << "\r\n[Site]\r\nBaseUrl=" << site << "\r\n";
     window_ = std::make_unique<TFrmMain>(
         FrmMainServices{shell, fetcher_, pause_, taskbar_},
-        FrmMainSetup{DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), {6, 2}});
+        FrmMainSetup{DecideFilePlaces({.exeDir = appDir, .exeDirWritable = true}), true});
     window_->show();
     exposed_ = QTest::qWaitForWindowExposed(window_.get());
     QCoreApplication::sendPostedEvents();
@@ -81,7 +81,7 @@ class DemoWindow {
 
 // The header and the rows of the shops before the stalled one: what a stop there keeps.
 std::string FileUpToTheStalledShop(const std::string& base) {
-  std::string file = CsvHeaderLine() + "\r\n";
+  std::string file = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
   for (int number = 1; number < kStalledShop; ++number) {
     file += DemoShopRow(demo::MakeShop(1, 1, number), base) + "\r\n";
   }

@@ -52,9 +52,9 @@ WindowRig::~WindowRig() {
   window_.reset();
 }
 
-void WindowRig::Open(OsVersion version) {
+void WindowRig::Open(bool taskbarProgress) {
   window_ = std::make_unique<TFrmMain>(FrmMainServices{shell, site, pause, taskbar},
-                                       FrmMainSetup{places, version});
+                                       FrmMainSetup{places, taskbarProgress});
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   QCoreApplication::sendPostedEvents();

@@ -64,8 +64,9 @@ class WindowRig {
   WindowRig();
   ~WindowRig();
 
-  // Builds and shows the window, then lets it load its settings.
-  void Open(OsVersion version = {6, 2});
+  // Builds and shows the window, then lets it load its settings. taskbarProgress: whether the
+  // system's version allows taskbar progress.
+  void Open(bool taskbarProgress = true);
   void Destroy() { window_.reset(); }
   TFrmMain& window() { return *window_; }
 

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 // Safety bound for anything a test waits for; a healthy run takes milliseconds.
 constexpr auto kBound = 60s;
 
-const std::string kHeader = CsvHeaderLine() + "\r\n";
+const std::string kHeader = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
 
 // A host with a thread of its own, like the window: each step is queued for the host's
 // thread, which runs it while the worker waits. Close() stands for a host that is shutting
@@ -69,17 +69,15 @@ class QueueHost : public HarvestHost {
     statuses.push_back(Cp932ToUtf8(line));
     if (onStatus) onStatus();
   }
-  void NotifyFinished(const RunEnd& end) override {
+  void NotifyFinished(const RunEnd&) override {
     Record();
     ++notices;
-    stoppedAtNotice = end.stopped;
   }
 
   // Written only on the host's thread.
   std::vector<std::thread::id> stepThreads;
   std::vector<std::string> statuses;
   int notices = 0;
-  bool stoppedAtNotice = false;
   std::function<void()> onStatus;
 
  private:
@@ -117,7 +115,6 @@ TEST_F(WorkerThread, StepsRunOnTheHostsThread_AndACancelThereEndsTheRun) {
   worker.reset();  // after the notice has returned: joins at once
 
   EXPECT_EQ(host.notices, 1);
-  EXPECT_TRUE(host.stoppedAtNotice);
   for (std::thread::id id : host.stepThreads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(host.statuses,
             std::vector<std::string>{"マッサージ・エステサロン - 沖縄県 : 1/3件 取得中..."});
@@ -169,7 +166,6 @@ TEST_F(WorkerThread, CancelDuringThePause_WakesItAndTheShopGetsNoRow) {
   // The visit was cut short: no row, not even a partial one.
   EXPECT_EQ(ReadFileBytes(output), kHeader);
   EXPECT_EQ(directHost.notices, 1);
-  EXPECT_TRUE(directHost.end.stopped);
 }
 
 TEST_F(WorkerThread, CancelDuringAFetch_ReachesTheFetcher) {
@@ -192,7 +188,6 @@ TEST_F(WorkerThread, CancelDuringAFetch_ReachesTheFetcher) {
   worker.Terminate();
   worker.WaitFor();
 
-  EXPECT_TRUE(directHost.end.stopped);
   EXPECT_TRUE(directHost.end.failedPages.empty());  // a stopped fetch is no failed page
   EXPECT_EQ(directHost.end.result, HarvestResult::kNothingFound);
   EXPECT_EQ(pause.waits.size(), 0u);  // no pause after a stopped fetch

@@ -1,18 +1,24 @@
 // The demo site as a client sees it: each fault it can inject, its record of what it served,
-// the same faults again from the same seed, and listings of up to 5,000 shops.
+// the same faults again from the same seed, listings of up to 5,000 shops, shops that come and
+// go between walks, and its robots.txt.
 #include "tools/demo_site/demo_site.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_text.h"
 #include "tools/demo_site/demo_options.h"
 #include "tools/demo_site/demo_pages.h"
+#include "tools/demo_site/demo_roster.h"
+#include "tools/demo_site/demo_turnover.h"
 
 namespace quelmo::test {
 namespace {
@@ -265,6 +271,185 @@ TEST(DemoSiteTest, BuiltInListingsSpanPagesNamedByRelNext) {
   EXPECT_EQ(Get(site.baseAddress() + "/sekkotsu-seitai/shop/1131235/").status, 404);
 }
 
+// The shop addresses a listing page links, in its order.
+std::vector<std::string> LinkedShopPaths(const std::string& listingPage) {
+  std::vector<std::string> paths;
+  const std::string tail = "\" class=\"shop_detail_link\"";
+  for (size_t end = 0; (end = listingPage.find(tail, end)) != std::string::npos; ++end) {
+    const size_t start = listingPage.rfind("href=\"", end) + 6;
+    paths.push_back(listingPage.substr(start, end - start));
+  }
+  return paths;
+}
+
+// The shops of one walk over every page of a listing; firstPage: that page's body.
+std::vector<std::string> WalkListing(const std::string& listingAddress,
+                                     std::string* firstPage = nullptr) {
+  std::vector<std::string> paths;
+  for (int page = 1;; ++page) {
+    const Answer answer = Get(listingAddress + (page == 1 ? "" : "?page=" + std::to_string(page)));
+    if (answer.status != 200) break;
+    if (page == 1 && firstPage) *firstPage = answer.body;
+    const std::vector<std::string> linked = LinkedShopPaths(answer.body);
+    paths.insert(paths.end(), linked.begin(), linked.end());
+    if (answer.body.find("rel=\"next\"") == std::string::npos) break;
+  }
+  return paths;
+}
+
+// Places whose shop differs between two generations of a listing.
+int ChangedPlaces(const std::vector<int>& before, const std::vector<int>& now) {
+  return std::inner_product(before.begin(), before.end(), now.begin(), 0, std::plus<>(),
+                            std::not_equal_to<>());
+}
+
+size_t CountNotIn(const std::vector<std::string>& paths, const std::vector<std::string>& other) {
+  return std::count_if(paths.begin(), paths.end(), [&](const std::string& path) {
+    return std::find(other.begin(), other.end(), path) == other.end();
+  });
+}
+
+TEST(DemoSiteTurnoverTest, EachNewGenerationReplacesItsShareOfTheShopsBySeed) {
+  struct Case {
+    int shops;
+    double share;
+    uint64_t seed;
+    int replaced;  // from one generation to the next
+  };
+  const std::vector<Case> cases{
+      {50, 0.1, 7, 5}, {50, 0.1, 8, 5}, {5000, 0.025, 7, 125}, {50, 0.0, 7, 0}, {40, 1.0, 7, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shops) + " shops, seed " + std::to_string(c.seed));
+    const auto generation = [&](int g, uint64_t seed) {
+      return demo::ListingShopNumbers(1, 13, c.shops, c.share, seed, g);
+    };
+    std::vector<int> everSeen;
+    std::vector<int> before = generation(1, c.seed);
+    EXPECT_EQ(before.size(), static_cast<size_t>(c.shops));
+    everSeen = before;
+    for (int g = 2; g <= 4; ++g) {
+      const std::vector<int> now = generation(g, c.seed);
+      EXPECT_EQ(now, generation(g, c.seed));
+      ASSERT_EQ(now.size(), before.size());
+      EXPECT_EQ(ChangedPlaces(before, now), c.replaced) << "generation " << g;
+      for (size_t place = 0; place < now.size(); ++place) {
+        if (now[place] == before[place]) continue;
+        // A newcomer was never linked before, by any generation.
+        EXPECT_EQ(std::count(everSeen.begin(), everSeen.end(), now[place]), 0) << now[place];
+        everSeen.push_back(now[place]);
+      }
+      before = now;
+    }
+    if (c.replaced > 0 && c.replaced < c.shops) {
+      EXPECT_NE(generation(2, c.seed), generation(2, c.seed + 100)) << "another seed";
+    }
+  }
+  // A share that is not a whole number of shops: one shop or none in each generation.
+  int changes = 0;
+  for (int g = 2; g <= 40; ++g) {
+    const std::vector<int> before = demo::ListingShopNumbers(1, 1, 3, 0.1, 7, g - 1);
+    const std::vector<int> now = demo::ListingShopNumbers(1, 1, 3, 0.1, 7, g);
+    const int changed = ChangedPlaces(before, now);
+    EXPECT_LE(changed, 1);
+    changes += changed;
+  }
+  EXPECT_GT(changes, 0);
+  EXPECT_LT(changes, 39);
+}
+
+TEST(DemoSiteTurnoverTest, ARepeatWalkMeetsNewShopsWhileGoneOnesAnswer404) {
+  DemoSiteSettings settings;
+  settings.shopsPerListing = 50;
+  settings.turnover.share = 0.1;
+  settings.faults.seed = 7;
+  DemoSite site(settings);
+  ASSERT_TRUE(site.Start());
+  const std::string listing = site.baseAddress() + "/sekkotsu-seitai/list/reg_13/";
+
+  const std::vector<std::string> first = WalkListing(listing);
+  std::string firstPage;
+  const std::vector<std::string> second = WalkListing(listing, &firstPage);
+  ASSERT_EQ(first.size(), 50u);
+  ASSERT_EQ(second.size(), 50u);
+  EXPECT_EQ(CountNotIn(second, first), 5u);
+  EXPECT_NE(firstPage.find("<span class=\"count_num\">\n        50\n"), std::string::npos);
+
+  for (const std::string& path : first) {
+    const bool kept = std::count(second.begin(), second.end(), path) > 0;
+    EXPECT_EQ(Get(site.baseAddress() + path).status, kept ? 200 : 404) << path;
+  }
+  for (const std::string& path : second) {
+    EXPECT_EQ(Get(site.baseAddress() + path).status, 200) << path;
+  }
+
+  // A third walk meets the third generation, as a site started there does.
+  DemoSiteSettings later = settings;
+  later.turnover.generation = 3;
+  DemoSite laterSite(later);
+  ASSERT_TRUE(laterSite.Start());
+  const std::vector<std::string> third = WalkListing(listing);
+  EXPECT_EQ(WalkListing(laterSite.baseAddress() + "/sekkotsu-seitai/list/reg_13/"), third);
+  EXPECT_EQ(CountNotIn(third, second), 5u);
+}
+
+TEST(DemoSiteTurnoverTest, LaterPagesAndARetryAfterAFaultStayInTheGenerationOfTheWalk) {
+  DemoSiteSettings settings;  // built-in counts: Osaka's clinics take three pages
+  settings.turnover.share = 0.2;
+  DemoSite site(settings);
+  ASSERT_TRUE(site.Start());
+  const std::string osaka = site.baseAddress() + "/sekkotsu-seitai/list/reg_27/";
+  const std::vector<std::string> first = WalkListing(osaka);
+  const std::vector<std::string> second = WalkListing(osaka);
+  for (const std::vector<std::string>* walk : {&first, &second}) {
+    std::vector<std::string> unique = *walk;
+    std::sort(unique.begin(), unique.end());
+    EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+    EXPECT_EQ(walk->size(), 45u);
+  }
+  EXPECT_EQ(CountNotIn(second, first), 9u);
+
+  // A first page that did not go out as it is leaves the next request in its generation.
+  demo::ShopRoster roster(50, {0.5, 1});
+  const demo::Listing tokyo{1, 13};
+  roster.FirstPageAsked(tokyo);
+  roster.FirstPageAsked(tokyo);
+  EXPECT_EQ(roster.Linked(tokyo)->generation, 1);
+  roster.FirstPageServed(tokyo);
+  roster.FirstPageAsked(tokyo);
+  EXPECT_EQ(roster.Linked(tokyo)->generation, 2);
+}
+
+TEST(DemoSiteTest, RobotsTxtAllowsEverythingUnlessGivenOrFaulted) {
+  struct Case {
+    const char* robotsTxt;  // nullptr: the default
+    FaultKind fault;
+    long status;
+    std::string body;
+  };
+  const std::vector<Case> cases{
+      {nullptr, FaultKind::kNone, 200, "User-agent: *\nAllow: /\n"},
+      {"User-agent: *\nDisallow: /relaxation-esthe/\n", FaultKind::kNone, 200,
+       "User-agent: *\nDisallow: /relaxation-esthe/\n"},
+      {nullptr, FaultKind::kNotFound, 404, ""},
+      {nullptr, FaultKind::kServerError, 500, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(demo::FaultName(c.fault)));
+    DemoSiteSettings settings;
+    if (c.robotsTxt) settings.robotsTxt = c.robotsTxt;
+    if (c.fault != FaultKind::kNone) settings.faults.byPath["/robots.txt"] = c.fault;
+    DemoSite site(settings);
+    ASSERT_TRUE(site.Start());
+    const Answer answer = Get(site.baseAddress() + "/robots.txt");
+    EXPECT_EQ(answer.status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(answer.body, c.body);
+      EXPECT_NE(answer.headers.find("Content-Type: text/plain\r\n"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quelmo::test
 
@@ -273,18 +458,17 @@ namespace {
 
 TEST(DemoSiteOptionsTest, EverySettingIsReadAndABadValueNamesItsArgument) {
   using demo::ParsedDemoOptions;
-  const ParsedDemoOptions parsed =
-      demo::ParseDemoOptions({"--port",         "8080",
-                              "--shops",        "5000",
-                              "--fault-rate",   "2.5",
-                              "--seed",         "7",
-                              "--faults",       "reset,503-retry-after",
-                              "--fault",        "/a/=silent",
-                              "--slow-ms",      "10",
-                              "--stall-ms",     "20",
-                              "--retry-after",  "0",
-                              "--record",       "r.jsonl",
-                              "--no-keep-alive"});
+  TempDir dir;
+  const std::string robots = dir.File("robots.txt");
+  WriteFileBytes(robots, "User-agent: *\r\nDisallow: /\r\n");
+  const ParsedDemoOptions parsed = demo::ParseDemoOptions(
+      {"--port",       "8080",       "--turnover",     "12.5",
+       "--generation", "3",          "--robots",       robots,
+       "--shops",      "5000",       "--fault-rate",   "2.5",
+       "--seed",       "7",          "--faults",       "reset,503-retry-after",
+       "--fault",      "/a/=silent", "--slow-ms",      "10",
+       "--stall-ms",   "20",         "--retry-after",  "0",
+       "--record",     "r.jsonl",    "--no-keep-alive"});
   ASSERT_EQ(parsed.kind, ParsedDemoOptions::Kind::kRun) << parsed.error;
   const demo::DemoSiteSettings& settings = parsed.options.settings;
   const demo::FaultSettings& faults = settings.faults;
@@ -298,6 +482,9 @@ TEST(DemoSiteOptionsTest, EverySettingIsReadAndABadValueNamesItsArgument) {
   EXPECT_EQ(faults.stallTime, 20ms);
   EXPECT_EQ(faults.retryAfterSeconds, 0);
   EXPECT_EQ(settings.recordPath, "r.jsonl");
+  EXPECT_DOUBLE_EQ(settings.turnover.share, 0.125);
+  EXPECT_EQ(settings.turnover.generation, 3);
+  EXPECT_EQ(settings.robotsTxt, "User-agent: *\r\nDisallow: /\r\n");
   EXPECT_FALSE(settings.keepAlive);
 
   for (const std::vector<std::string>& bad :
@@ -310,6 +497,11 @@ TEST(DemoSiteOptionsTest, EverySettingIsReadAndABadValueNamesItsArgument) {
                                              {"--fault", "a=404"},
                                              {"--port", "65536"},
                                              {"--record", ""},
+                                             {"--turnover", "100.5"},
+                                             {"--generation", "0"},
+                                             {"--generation", "101"},
+                                             {"--robots", dir.File("missing.txt")},
+                                             {"--robots", dir.path()},
                                              {"--stall-ms"},
                                              {"--verbose", "1"}}) {
     const ParsedDemoOptions refused = demo::ParseDemoOptions(bad);

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "tools/demo_site/demo_random.h"
+
 namespace quelmo::demo {
 namespace {
 
@@ -27,20 +29,6 @@ constexpr std::array<NamedFault, 12> kFaultNames{{
     {FaultKind::kZeroBytes, "zero-bytes"},
     {FaultKind::kHuge, "5mb"},
 }};
-
-// A well-mixed 64-bit value from any 64-bit input (splitmix64's finaliser).
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15u;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
-  return x ^ (x >> 31);
-}
-
-uint64_t HashText(std::string_view text) {
-  uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-  return hash;
-}
 
 // Lines a strict UTF-8 reader must refuse: an overlong slash, a surrogate, a byte that never
 // starts a character, a sequence cut short, a code point above U+10FFFF.
@@ -113,30 +101,37 @@ FaultKind FaultPlan::Choose(std::string_view path) {
     asked = it->second++;
   }
   const uint64_t draw = Mix(settings_.seed ^ Mix(HashText(path) + asked));
-  const double share = static_cast<double>(draw >> 11) / static_cast<double>(1ull << 53);
-  if (share >= settings_.rate) return FaultKind::kNone;
+  if (UnitShare(draw) >= settings_.rate) return FaultKind::kNone;
   return settings_.kinds[Mix(draw) % settings_.kinds.size()];
 }
 
 ServedAnswer FaultPlan::Serve(FaultKind fault, const DemoPage& page, bool keepAlive,
                               HttpConnection& connection) const {
-  const auto whole = [&](int status, std::string_view body, std::string_view headers = {}) {
+  // page's body, or one made from it, as page's type.
+  const auto whole = [&](std::string_view body) {
+    const bool sent =
+        connection.Send(HttpAnswer(page.status, body, keepAlive, {}, page.contentType));
+    return ServedAnswer{page.status, sent ? body.size() : 0, sent};
+  };
+  // The server's own error page in place of page.
+  const auto error = [&](int status, std::string_view headers = {}) {
+    const std::string_view body = ErrorBody(status);
     const bool sent = connection.Send(HttpAnswer(status, body, keepAlive, headers));
     return ServedAnswer{status, sent ? body.size() : 0, sent};
   };
   // Announces the whole body and sends its first half.
   const auto half = [&] {
-    const std::string answer = HttpAnswer(page.status, page.html, keepAlive);
+    const std::string answer = HttpAnswer(page.status, page.html, keepAlive, {}, page.contentType);
     const size_t cut = answer.size() - page.html.size() / 2;
     connection.Send(std::string_view(answer).substr(0, cut));
     return ServedAnswer{page.status, page.html.size() - page.html.size() / 2, false};
   };
   switch (fault) {
     case FaultKind::kNone:
-      return whole(page.status, page.html);
+      return whole(page.html);
     case FaultKind::kSlow:
       if (!connection.Wait(settings_.slowDelay)) return {};
-      return whole(page.status, page.html);
+      return whole(page.html);
     case FaultKind::kStall: {
       const ServedAnswer served = half();
       connection.Wait(settings_.stallTime);
@@ -153,21 +148,19 @@ ServedAnswer FaultPlan::Serve(FaultKind fault, const DemoPage& page, bool keepAl
       connection.Close();
       return {};
     case FaultKind::kNotFound:
-      return whole(404, ErrorBody(404));
+      return error(404);
     case FaultKind::kServerError:
-      return whole(500, ErrorBody(500));
+      return error(500);
     case FaultKind::kUnavailable:
-      return whole(503, ErrorBody(503));
+      return error(503);
     case FaultKind::kUnavailableRetry:
-      return whole(503, ErrorBody(503),
-                   "Retry-After: " + std::to_string(settings_.retryAfterSeconds) + "\r\n");
+      return error(503, "Retry-After: " + std::to_string(settings_.retryAfterSeconds) + "\r\n");
     case FaultKind::kInvalidUtf8:
-      return whole(page.status,
-                   std::string(kInvalidUtf8Lines) + page.html + std::string(kInvalidUtf8Lines));
+      return whole(std::string(kInvalidUtf8Lines) + page.html + std::string(kInvalidUtf8Lines));
     case FaultKind::kZeroBytes:
-      return whole(page.status, WithZeroBytes(page.html));
+      return whole(WithZeroBytes(page.html));
     case FaultKind::kHuge:
-      return whole(page.status, BehindFiller(page.html));
+      return whole(BehindFiller(page.html));
   }
   return {};
 }

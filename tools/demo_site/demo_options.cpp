@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -40,6 +43,14 @@ std::optional<std::vector<FaultKind>> ReadKinds(std::string_view list) {
   }
   if (kinds.empty()) return std::nullopt;
   return kinds;
+}
+
+// An empty file is fine: an empty robots.txt allows everything.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::error_code error;
+  std::ifstream file(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(path, error) || !file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Reads one option and its value into options; false when either is wrong.
@@ -88,6 +99,21 @@ bool ReadOption(std::string_view name, std::string_view value, DemoOptions& opti
     if (seconds) faults.retryAfterSeconds = *seconds;
     return seconds.has_value();
   }
+  if (name == "--turnover") {
+    const auto percent = ReadPercent(value);
+    if (percent) options.settings.turnover.share = *percent / 100;
+    return percent.has_value();
+  }
+  if (name == "--generation") {
+    const auto generation = ReadNumber(value, 1, kMaxGeneration);
+    if (generation) options.settings.turnover.generation = *generation;
+    return generation.has_value();
+  }
+  if (name == "--robots") {
+    const auto text = ReadWholeFile(std::string(value));
+    if (text) options.settings.robotsTxt = *text;
+    return text.has_value();
+  }
   if (name == "--record") {
     options.settings.recordPath = std::string(value);
     return !value.empty();
@@ -122,7 +148,8 @@ ParsedDemoOptions ParseDemoOptions(const std::vector<std::string>& args) {
 const char* DemoUsageText() {
   return "使い方: quelmo-demo-site [--port N] [--shops N] [--fault-rate PERCENT] [--seed N]\n"
          "         [--faults KIND,...] [--fault PATH=KIND]... [--slow-ms MS] [--stall-ms MS]\n"
-         "         [--retry-after S] [--record FILE] [--no-keep-alive]\n"
+         "         [--retry-after S] [--turnover PERCENT] [--generation N] [--robots FILE]\n"
+         "         [--record FILE] [--no-keep-alive]\n"
          "127.0.0.1 でデモ用の QUELMO を公開し、そのアドレスを表示します（既定: 空きポート）。\n"
          "Ctrl+C で終了します。\n"
          "  --shops N         どの一覧も N 件の店舗を持つ（1〜5000。既定: 都道府県ごとの件数）\n"
@@ -133,6 +160,11 @@ const char* DemoUsageText() {
          "  --slow-ms MS      slow の遅れ（既定 2000）\n"
          "  --stall-ms MS     stall・silent が黙っている時間（既定 120000）\n"
          "  --retry-after S   503-retry-after の Retry-After 秒数（既定 1）\n"
+         "  --turnover P      一覧の 1 ページ目が取得し直されるたびに、その一覧の店舗の\n"
+         "                    P % を新しい店舗に入れ替える（--seed で再現。既定 0）。\n"
+         "                    いなくなった店舗の詳細ページは 404 を返す\n"
+         "  --generation N    どの一覧も N 世代目の店舗から始める（1〜100。1: 入れ替え前）\n"
+         "  --robots FILE     /robots.txt として FILE の内容を返す（既定: すべて許可）\n"
          "  --record FILE     要求ごとに送ったものと障害を JSON 行で記録する\n"
          "  --no-keep-alive   1 接続 1 要求\n";
 }

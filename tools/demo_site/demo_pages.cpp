@@ -66,10 +66,6 @@ std::string WithThousands(int value) {
   return out;
 }
 
-std::string ListingPath(int category, int prefecture) {
-  return std::string(CategoryRoot(category)) + "/list/reg_" + std::to_string(prefecture) + "/";
-}
-
 std::string PrefectureName(int prefecture) { return std::string(kPrefectureNames[prefecture - 1]); }
 
 std::string Header(const std::string& title, const std::string& bodyClass,
@@ -105,7 +101,8 @@ DemoPage NotFoundPage() {
                {{"header", Header("ページが見つかりません", "page_error")}, {"footer", Footer()}})};
 }
 
-DemoPage ListingPage(int category, int prefecture, int shopsPerListing, int page) {
+DemoPage ListingPage(int category, int prefecture, int shopsPerListing, const LinkedShops& shops,
+                     int page) {
   const std::string listing = ListingPath(category, prefecture);
   const std::string label(CategoryLabel(category));
   const int count = AnnouncedShopCount(category, prefecture, shopsPerListing);
@@ -113,10 +110,10 @@ DemoPage ListingPage(int category, int prefecture, int shopsPerListing, int page
   if (page < 1 || page > pageCount) return NotFoundPage();
   const ShopNumbers numbers = ShopsOnListingPage(count, shopsPerListing, page);
   std::string cards;
-  for (int number = numbers.first; number <= numbers.last; ++number) {
-    const DemoShop shop = MakeShop(category, prefecture, number);
+  for (int place = numbers.first; place <= numbers.last; ++place) {
+    const DemoShop shop = MakeShop(category, prefecture, shops.numbers[place - 1]);
     cards += Fill(kListingCardTemplate, {{"id", std::to_string(shop.id)},
-                                         {"number", std::to_string(number)},
+                                         {"number", std::to_string(place)},
                                          {"path", shop.path},
                                          {"name", EscapeHtml(shop.name)},
                                          {"address", EscapeHtml(shop.address)},
@@ -185,20 +182,23 @@ DemoPage ShopPage(const DemoShop& shop) {
 
 }  // namespace
 
+DemoPage RenderDemoPage(std::string_view path, const ShopRoster& roster,
+                        std::string_view pageParameter) {
+  if (path == "/") return TopPage(roster.shopsPerListing());
+  if (const auto listing = ListingAt(path)) {
+    return ListingPage(listing->category, listing->prefecture, roster.shopsPerListing(),
+                       *roster.Linked(*listing), RequestedListingPage(pageParameter));
+  }
+  if (const auto shop = ShopAtPath(path);
+      shop && roster.Linked({shop->category, shop->prefecture})->Has(shop->number)) {
+    return ShopPage(*shop);
+  }
+  return NotFoundPage();
+}
+
 DemoPage RenderDemoPage(std::string_view path, int shopsPerListing,
                         std::string_view pageParameter) {
-  if (path == "/") return TopPage(shopsPerListing);
-  for (int category = 1; category <= 2; ++category) {
-    for (int prefecture = 1; prefecture <= static_cast<int>(kPrefectureNames.size());
-         ++prefecture) {
-      if (path == ListingPath(category, prefecture)) {
-        return ListingPage(category, prefecture, shopsPerListing,
-                           RequestedListingPage(pageParameter));
-      }
-    }
-  }
-  if (const auto shop = FindShop(path, shopsPerListing)) return ShopPage(*shop);
-  return NotFoundPage();
+  return RenderDemoPage(path, ShopRoster(shopsPerListing), pageParameter);
 }
 
 }  // namespace quelmo::demo

@@ -4,17 +4,26 @@
 #include <string>
 #include <string_view>
 
+#include "tools/demo_site/demo_roster.h"
+
 namespace quelmo::demo {
+
+inline constexpr std::string_view kHtmlType = "text/html; charset=UTF-8";
 
 struct DemoPage {
   int status = 200;
-  std::string html;  // UTF-8
+  std::string html;  // UTF-8; the body, whatever its type
+  std::string_view contentType = kHtmlType;
 };
 
 // The page at path (without a query): the top page "/", a listing
 // "<category root>/list/reg_<code>/" (pageParameter: the value of its "page" query, empty for
-// the first page), a shop "<category root>/shop/<id>/", or a 404 page. shopsPerListing: the
-// site's setting (demo_shops.h).
+// the first page) with the shops the roster has it link now, the detail page of a shop it
+// links "<category root>/shop/<id>/", or a 404 page.
+DemoPage RenderDemoPage(std::string_view path, const ShopRoster& roster,
+                        std::string_view pageParameter = "");
+// The same for a site whose shops never change; shopsPerListing: the site's setting
+// (demo_shops.h).
 DemoPage RenderDemoPage(std::string_view path, int shopsPerListing,
                         std::string_view pageParameter = "");
 

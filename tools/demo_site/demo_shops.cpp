@@ -68,7 +68,7 @@ std::string Format(const char* format, int a, int b, int c = 0) {
 
 // Four digits that look random but follow from seed alone.
 int FourDigits(int seed, int salt) {
-  const uint32_t mixed = static_cast<uint32_t>(seed * 31 + salt) * 2654435761u;
+  const uint32_t mixed = (static_cast<uint32_t>(seed) * 31u + salt) * 2654435761u;
   return static_cast<int>((mixed >> 12) % 10'000);
 }
 
@@ -79,6 +79,14 @@ bool ValidPrefecture(int prefecture) {
   return prefecture >= 1 && prefecture <= static_cast<int>(kPrefectureNames.size());
 }
 
+// What the number is multiplied by in a shop's id: 1,000 below a thousand, else the power of
+// ten above the number, so an id is the category, two digits of prefecture and the number.
+int NumberScale(int number) {
+  int scale = 1'000;
+  while (scale <= number) scale *= 10;
+  return scale;
+}
+
 }  // namespace
 
 std::string_view CategoryRoot(int category) { return kRoots[category - 1]; }
@@ -87,6 +95,24 @@ std::string_view CategoryLabel(int category) {
   std::string_view caption = kCategories[category - 1].caption;
   caption.remove_prefix(caption.find_first_not_of(' '));
   return caption;
+}
+
+std::string ListingPath(int category, int prefecture) {
+  return std::string(CategoryRoot(category)) + "/list/reg_" + std::to_string(prefecture) + "/";
+}
+
+std::optional<Listing> ListingAt(std::string_view path) {
+  for (int category = 1; category <= 2; ++category) {
+    const std::string prefix = std::string(CategoryRoot(category)) + "/list/reg_";
+    if (!path.starts_with(prefix) || !path.ends_with('/')) continue;
+    const std::string_view digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
+    const int prefecture = ParseWholeNumber<int>(digits).value_or(0);
+    if (!ValidPrefecture(prefecture) || ListingPath(category, prefecture) != path) {
+      return std::nullopt;
+    }
+    return Listing{category, prefecture};
+  }
+  return std::nullopt;
 }
 
 int AnnouncedShopCount(int category, int prefecture, int shopsPerListing) {
@@ -109,7 +135,7 @@ DemoShop MakeShop(int category, int prefecture, int number) {
   shop.category = category;
   shop.prefecture = prefecture;
   shop.number = number;
-  shop.id = (category * 100 + prefecture) * (number < 1'000 ? 1'000 : 10'000) + number;
+  shop.id = (category * 100 + prefecture) * NumberScale(number) + number;
   shop.layout = static_cast<ShopLayout>(shop.id % 3);
   shop.path = std::string(CategoryRoot(category)) + "/shop/" + std::to_string(shop.id) + "/";
 
@@ -135,30 +161,35 @@ DemoShop MakeShop(int category, int prefecture, int number) {
   shop.parking = std::string(kParking[(prefecture + number) % kParking.size()]);
   shop.features = std::string(kFeatures[category - 1]);
   shop.reviews = shop.id % 37;
-  // Roughly north-east to south-west with the prefecture codes.
-  shop.latitude = Degrees(45'100'000 - prefecture * 400'000 + number * 1'300);
-  shop.longitude = Degrees(141'500'000 - prefecture * 300'000 + number * 2'100);
+  // Roughly north-east to south-west with the prefecture codes, and near the prefecture's
+  // other shops however high the number of a newcomer.
+  const int spread = number % 10'000;
+  shop.latitude = Degrees(45'100'000 - prefecture * 400'000 + spread * 1'300);
+  shop.longitude = Degrees(141'500'000 - prefecture * 300'000 + spread * 2'100);
   return shop;
 }
 
-std::optional<DemoShop> FindShop(std::string_view path, int shopsPerListing) {
+std::optional<DemoShop> ShopAtPath(std::string_view path) {
   for (int category = 1; category <= 2; ++category) {
     const std::string prefix = std::string(CategoryRoot(category)) + "/shop/";
-    if (path.substr(0, prefix.size()) != prefix || path.empty() || path.back() != '/') continue;
+    if (!path.starts_with(prefix) || !path.ends_with('/')) continue;
     const std::string_view digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
-    // A number of a thousand or more takes a fourth digit; no other id has leading zeros there.
-    if (digits.size() != 6 && (digits.size() != 7 || digits[3] == '0')) return std::nullopt;
+    // Three digits of category and prefecture, then the number in three digits or more.
+    if (digits.size() < 6 || digits.size() > 9) return std::nullopt;
     const std::optional<int> parsed = ParseWholeNumber<int>(digits);
     if (!parsed) return std::nullopt;
     const int id = *parsed;
-    const int numberScale = digits.size() == 6 ? 1'000 : 10'000;
+    int numberScale = 1;
+    for (size_t i = 3; i < digits.size(); ++i) numberScale *= 10;
     const int prefecture = id / numberScale % 100;
     const int number = id % numberScale;
-    if (id / numberScale / 100 != category || !ValidPrefecture(prefecture) || number < 1 ||
-        number > AnnouncedShopCount(category, prefecture, shopsPerListing)) {
+    if (id / numberScale / 100 != category || !ValidPrefecture(prefecture) || number < 1) {
       return std::nullopt;
     }
-    return MakeShop(category, prefecture, number);
+    // A number of a thousand or more is written without leading zeros, so one shop has one path.
+    DemoShop shop = MakeShop(category, prefecture, number);
+    if (shop.path != path) return std::nullopt;
+    return shop;
   }
   return std::nullopt;
 }

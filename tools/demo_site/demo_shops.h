@@ -1,5 +1,5 @@
 // The demo site's made-up shops: every value follows from the category, the prefecture and
-// the shop's place in its listing, so the same address always gives the same page.
+// the shop's number in its listing, so the same address always gives the same page.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,16 @@ inline constexpr int kMaxShopsPerListing = 5000;
 std::string_view CategoryRoot(int category);
 std::string_view CategoryLabel(int category);  // 接骨・鍼灸院 / マッサージ・エステサロン
 
+// A listing: one category in one prefecture.
+struct Listing {
+  int category = 0;
+  int prefecture = 0;
+};
+// "<category root>/list/reg_<code>/"
+std::string ListingPath(int category, int prefecture);
+// The listing whose pages are at path (without a query).
+std::optional<Listing> ListingAt(std::string_view path);
+
 // How many shops the listing announces, and how many its first page links. With the built-in
 // counts each listing page links at most kShopsPerListingPage and names the next page
 // (demo_paging.h); with a set count the first page links all of them.
@@ -30,8 +40,10 @@ enum class ShopLayout { kComplete, kSparse, kDecorated };
 struct DemoShop {
   int category = 0;
   int prefecture = 0;
-  int number = 0;  // 1-based place in its listing
-  int id = 0;      // category, two digits of prefecture, number in at least three digits
+  // Its place in the listing (1-based) as the site first lists it; shops that come later
+  // (demo_turnover.h) take the numbers after the listing's count.
+  int number = 0;
+  int id = 0;  // category, two digits of prefecture, number in at least three digits
   ShopLayout layout = ShopLayout::kComplete;
   std::string path;  // "/sekkotsu-seitai/shop/105001/", "/sekkotsu-seitai/shop/1131234/"
   std::string name;
@@ -53,7 +65,7 @@ struct DemoShop {
 
 DemoShop MakeShop(int category, int prefecture, int number);
 
-// The shop at a detail page path, when it is one the site lists.
-std::optional<DemoShop> FindShop(std::string_view path, int shopsPerListing);
+// The shop whose detail page is at path, whether or not its listing links it now.
+std::optional<DemoShop> ShopAtPath(std::string_view path);
 
 }  // namespace quelmo::demo

@@ -1,29 +1,48 @@
 #include "tools/demo_site/demo_site.h"
 
 #include <atomic>
+#include <optional>
 
 #include "tools/demo_site/demo_pages.h"
 #include "tools/demo_site/demo_paging.h"
 #include "tools/demo_site/demo_record.h"
+#include "tools/demo_site/demo_roster.h"
 #include "tools/demo_site/loopback_http_server.h"
 
 namespace quelmo::demo {
 
 struct DemoSite::Impl {
-  explicit Impl(DemoSiteSettings s) : settings(std::move(s)), faults(settings.faults) {}
+  explicit Impl(DemoSiteSettings s)
+      : settings(std::move(s)),
+        faults(settings.faults),
+        roster(settings.shopsPerListing, settings.turnover, settings.faults.seed) {}
+
+  DemoPage Render(const HttpRequest& request, std::string_view pageParameter) const {
+    if (request.path == "/robots.txt") return {200, settings.robotsTxt, "text/plain"};
+    return RenderDemoPage(request.path, roster, pageParameter);
+  }
 
   void Answer(const HttpRequest& request, HttpConnection& connection) {
     const int number = requests.fetch_add(1) + 1;
-    const DemoPage page =
-        RenderDemoPage(request.path, settings.shopsPerListing, PageParameter(request.target));
+    const std::string_view pageParameter = PageParameter(request.target);
+    const std::optional<Listing> listing = ListingAt(request.path);
+    const bool firstPage = listing && RequestedListingPage(pageParameter) == 1;
+    if (firstPage) roster.FirstPageAsked(*listing);
+    const DemoPage page = Render(request, pageParameter);
     const FaultKind fault = faults.Choose(request.target);
     const bool keepAlive = settings.keepAlive && request.keepAlive;
-    record.Add(number, request, fault, faults.Serve(fault, page, keepAlive, connection));
+    const ServedAnswer served = faults.Serve(fault, page, keepAlive, connection);
+    // A retry after a fault asks the same generation again.
+    if (firstPage && served.whole && (fault == FaultKind::kNone || fault == FaultKind::kSlow)) {
+      roster.FirstPageServed(*listing);
+    }
+    record.Add(number, request, fault, served);
     if (!keepAlive) connection.Close();
   }
 
   const DemoSiteSettings settings;
   FaultPlan faults;
+  ShopRoster roster;
   RequestRecord record;
   LoopbackHttpServer server;
   std::atomic<int> requests{0};

@@ -196,11 +196,11 @@ void LoopbackHttpServer::Serve(int fd, int connection) {
 }
 
 std::string HttpAnswer(int status, std::string_view body, bool keepAlive,
-                       std::string_view extraHeaders) {
+                       std::string_view extraHeaders, std::string_view contentType) {
   std::string answer = "HTTP/1.1 " + std::to_string(status) + " " +
                        std::string(ReasonPhrase(status)) +
-                       "\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Length: " +
-                       std::to_string(body.size()) +
+                       "\r\nContent-Type: " + std::string(contentType) +
+                       "\r\nContent-Length: " + std::to_string(body.size()) +
                        "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n";
   answer.append(extraHeaders).append("\r\n").append(body);
   return answer;

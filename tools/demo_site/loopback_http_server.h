@@ -90,6 +90,7 @@ class LoopbackHttpServer {
 // A whole answer: status line, the headers a browser needs, then extraHeaders (whole lines,
 // each ending in CR LF) and the body.
 std::string HttpAnswer(int status, std::string_view body, bool keepAlive,
-                       std::string_view extraHeaders = {});
+                       std::string_view extraHeaders = {},
+                       std::string_view contentType = "text/html; charset=UTF-8");
 
 }  // namespace quelmo::demo

@@ -1,10 +1,10 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harvest/catalog.h"
 #include "harvest/csv_format.h"
 #include "harvest/my_thread.h"
-#include "harvest/resume_file.h"
 #include "harvest/text_cleanup.h"
 
 namespace quelmo {
@@ -36,7 +36,7 @@ void TMyThread::RunHarvest() {
     }
   }
   if (const std::optional<Failure> failure = state_.CsvFile.Close()) {
-    FailFile(FileFailure::Which::kOutput, conditions_.outputPath, failure->reason);
+    FailFile(conditions_.outputPath, failure->reason);
   }
 }
 
@@ -46,18 +46,14 @@ bool TMyThread::OpenOutput() {
   const std::string& path = conditions_.outputPath;
   std::optional<Failure> failure;
   if (conditions_.resume) {
-    ResumeRead read = ReadResumePoint(path, conditions_.encoding);
-    if (!read.point) {
-      FailFile(FileFailure::Which::kOutput, path, read.problem);
-      return false;
-    }
-    replay_ = VisitReplay(std::move(read.point->detailUrls));
-    failure = state_.CsvFile.OpenToAppend(path, read.point->wholeLinesSize);
+    // The replay takes the addresses over: nothing else reads them.
+    replay_ = VisitReplay(std::move(conditions_.resume->detailUrls));
+    failure = state_.CsvFile.OpenToAppend(path, conditions_.resume->wholeLinesSize);
   } else {
     failure = state_.CsvFile.Open(path);
   }
   if (!failure) return true;
-  FailFile(FileFailure::Which::kOutput, path, failure->reason);
+  FailFile(path, failure->reason);
   return false;
 }
 

@@ -1,0 +1,58 @@
+// Which shops each listing of the running site links now. Every listing starts in the
+// generation the settings give and moves on to the next (demo_turnover.h) when its first page
+// is asked again after it went out as it is in this generation: a repeat walk of the same
+// listings meets new shops and misses those that left, while the later pages of one walk and a
+// retry after a fault stay in the generation they began in. A shop's detail page is there
+// while its listing links it. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "tools/demo_site/demo_shops.h"
+#include "tools/demo_site/demo_turnover.h"
+
+namespace quelmo::demo {
+
+// The shops a listing links in one generation.
+struct LinkedShops {
+  int generation = 1;
+  std::vector<int> numbers;  // in listing order
+  std::vector<int> sorted;   // the same, for Has
+
+  bool Has(int number) const;
+};
+
+class ShopRoster {
+ public:
+  // shopsPerListing: as DemoSiteSettings has it.
+  explicit ShopRoster(int shopsPerListing, TurnoverSettings turnover = {}, uint64_t seed = 1);
+
+  int shopsPerListing() const { return shopsPerListing_; }
+  std::shared_ptr<const LinkedShops> Linked(const Listing& listing) const;
+  // The listing's first page is being asked: the next generation when the first page already
+  // went out as it is in this one.
+  void FirstPageAsked(const Listing& listing);
+  // The listing's first page went out as it is.
+  void FirstPageServed(const Listing& listing);
+
+ private:
+  struct State {
+    int generation = 1;
+    bool firstPageServed = false;
+    std::shared_ptr<const LinkedShops> shops;  // of generation, made when first asked
+  };
+  State& StateOf(const Listing& listing) const;  // with mutex_ held
+
+  const int shopsPerListing_;
+  const TurnoverSettings turnover_;
+  const uint64_t seed_;
+  mutable std::mutex mutex_;
+  mutable std::map<std::pair<int, int>, State> states_;
+};
+
+}  // namespace quelmo::demo
