@@ -21,7 +21,7 @@ namespace {
 
 // The status line keeps its right edge here whatever its text.
 constexpr int kStatusRight = 326;
-constexpr int kStatusTop = 201;
+constexpr int kStatusTop = 223;
 constexpr int kStatusHeight = 12;
 
 const QString kProposedFileName = QStringLiteral("QUELMO接骨・エステ一覧.csv");
