@@ -21,6 +21,7 @@ struct HarvestOptions {
   std::string siteBase;                                     // normalized
   bool siteGiven = false;                                   // by --site
   std::chrono::milliseconds pause = kPauseAfterFetch;       // below 1000 only for a loopback site
+  int giveUpAfter = kGiveUpAfter;                           // failed pages in a row; 0 = never
   bool allPages = false;
   bool resume = false;
   CsvEncoding encoding = CsvEncoding::kCp932;
