@@ -1,5 +1,7 @@
 #include "cli/run_verdict.h"
 
+#include "harvest/list_changes_text.h"
+
 namespace quelmo {
 
 RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
@@ -41,6 +43,19 @@ std::string FailedPagesText(const RunEnd& end) {
     if (page.status != 0) text += ", " + std::to_string(page.status);
     text += ")\n";
   }
+  return text;
+}
+
+std::string ListChangesText(const RunEnd& end) {
+  if (!end.changes) return {};
+  return ListChangesSummary(*end.changes) + "\n";
+}
+
+std::string JobFilesText(const HarvestOptions& options, const RunEnd& end) {
+  std::string text = "一覧: " + options.outputPath + "\n";
+  const bool goneWritten = !options.gonePath.empty() && end.changes && end.changes->goneShops > 0 &&
+                           !(end.fileFailure && end.fileFailure->path == options.gonePath);
+  if (goneWritten) text += "掲載終了: " + options.gonePath + "\n";
   return text;
 }
 
