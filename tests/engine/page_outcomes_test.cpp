@@ -142,7 +142,8 @@ TEST_F(PageOutcomes, FailureThatPasses_GivesTheWholePageAndNoFailedPage) {
   EXPECT_EQ(report.fetches[1].retries, 2);
   EXPECT_TRUE(host.end.failedPages.empty());
   // The retried shop's row is whole, not the address-only row of a failed page.
-  const std::string rows = ReadFileBytes(output).substr(CsvHeaderLine(CsvEncoding::kCp932).size() + 2);
+  const std::string rows =
+      ReadFileBytes(output).substr(CsvHeaderLine(CsvEncoding::kCp932).size() + 2);
   const std::string firstRow = rows.substr(0, rows.find("\r\n"));
   EXPECT_NE(firstRow.find(Utf8ToCp932("ひかり接骨院")), std::string::npos) << firstRow;
   EXPECT_NE(firstRow.find(kShop + "10234/"), std::string::npos) << firstRow;
