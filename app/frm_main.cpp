@@ -131,6 +131,15 @@ void TFrmMain::CloseOnSignal() {
   services_.shell.CloseOpenDialogs();
 }
 
+void TFrmMain::BringToFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
+  // Many window managers refuse focus to a program that did not get input; the flash stops when
+  // the window is activated.
+  if (!isActiveWindow()) services_.shell.Flash(this);
+}
+
 void TFrmMain::EndProgram() {
   if (ending_) return;
   ui_->btnCancel->setEnabled(false);
