@@ -2,6 +2,7 @@
 // into the window, and the end of a run.
 #include <QFile>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QThread>
 #include <system_error>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "app/frm_main.h"
 #include "common/site_base.h"
 #include "desktop/taskbar_button.h"
+#include "harvest/fetch_report.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -53,6 +55,15 @@ std::optional<QString> EndFailureText(const RunEnd& end) {
         .arg(QString::fromStdString(*end.unexpectedError));
   }
   return std::nullopt;
+}
+
+// One line for each page that failed, as the command line lists them.
+QString FailedPagesDetails(const RunEnd& end) {
+  QStringList lines;
+  for (const PageFetch& page : end.failedPages) {
+    lines << QString::fromStdString(FetchSummary(page));
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 // A file that a run wrote in this encoding and that holds at least one row can be gone on with:
@@ -262,7 +273,7 @@ void TFrmMain::TellOutcome(const RunEnd& end) {
                     .arg(end.failedPages.size());
       }
       if (Ask({text, QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
-               MessageAnswer::No}) == MessageAnswer::Yes) {
+               MessageAnswer::No, FailedPagesDetails(end)}) == MessageAnswer::Yes) {
         if (FileExists(NativePath(FSaveFileName))) {
           services_.shell.OpenFile(FSaveFileName);
         } else {
