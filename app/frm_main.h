@@ -81,7 +81,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void Synchronize(const std::function<void()>& step) override;
   void InitProgress(int totalSteps) override;
   void StepProgress() override;
-  void UpdateStatus(const std::string& statusLine) override;
+  void UpdateStatus(const ListingProgress& progress) override;
   void NotifyFinished(const RunEnd& end) override;
 
   void FormCreate();

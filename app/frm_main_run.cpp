@@ -334,9 +334,9 @@ void TFrmMain::StepProgress() {
   }
 }
 
-void TFrmMain::UpdateStatus(const std::string& statusLine) {
+void TFrmMain::UpdateStatus(const ListingProgress& progress) {
   if (tearingDown_) return;
-  SetStatusText(FromCp932(statusLine));
+  SetStatusText(FromCp932(StatusLine(progress)));
 }
 
 void TFrmMain::NotifyFinished(const RunEnd& end) {

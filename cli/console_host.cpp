@@ -1,6 +1,6 @@
 #include "cli/console_host.h"
 
-#include "platform/codepage.h"
+#include "cli/progress_text.h"
 
 namespace quelmo {
 
@@ -14,13 +14,17 @@ void ConsoleHost::StepProgress() {
   ++position_;
 }
 
-void ConsoleHost::UpdateStatus(const std::string& statusLine) {
+void ConsoleHost::UpdateStatus(const ListingProgress& progress) {
   line_ = "[" + std::to_string(position_) + "/" + std::to_string(total_) + "] " +
-          Cp932ToUtf8(statusLine);
+          ShopsText(progress) + " 取得中...";
   pending_ = true;
   if (terminal_) {
+    std::string shown = line_;
+    if (const auto left = TimeLeft(progress, {position_, total_}, pause_)) {
+      shown += " " + TimeLeftText(*left);
+    }
     // Back to the line's start, the new text, then clear what a longer old text left.
-    std::fprintf(out_, "\r%s\x1b[K", line_.c_str());
+    std::fprintf(out_, "\r%s\x1b[K", shown.c_str());
     std::fflush(out_);
   }
 }

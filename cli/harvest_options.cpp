@@ -7,6 +7,7 @@
 
 #include <getopt.h>
 
+#include "cli/program_name.h"
 #include "common/site_base.h"
 #include "common/site_link.h"
 #include "platform/whole_number.h"
@@ -48,6 +49,7 @@ bool ParsePrefectures(std::string_view value, std::array<bool, kPrefectureNames.
 enum OptionId : int {
   kOptHelp = 'h',
   kOptOut = 256,
+  kOptVersion,
   kOptCategory,
   kOptPref,
   kOptSite,
@@ -69,6 +71,7 @@ constexpr option kLongOptions[] = {
     {"encoding", required_argument, nullptr, kOptEncoding},
     {"report", required_argument, nullptr, kOptReport},
     {"help", no_argument, nullptr, kOptHelp},
+    {"version", no_argument, nullptr, kOptVersion},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -169,8 +172,8 @@ UsageProblem ApplyOption(int id, const std::string& value, HarvestOptions& optio
   return std::nullopt;
 }
 
-// What getopt_long answered for the word at argv[optind - 1], other than --help: a problem it
-// found, an option given twice, or the option applied to options.
+// What getopt_long answered for the word at argv[optind - 1], other than --help and --version:
+// a problem it found, an option given twice, or the option applied to options.
 UsageProblem ReadOption(int id, char* const* argv, std::set<int>& seen, HarvestOptions& options) {
   if (id == '?') {
     // glibc names a known option given a value it does not take by its id, an unknown long
@@ -202,7 +205,7 @@ UsageProblem CheckRunOptions(const HarvestOptions& options) {
 // getopt_long wants a mutable argv with the program's name in front, ending in a null pointer.
 class GetoptArgv {
  public:
-  explicit GetoptArgv(const std::vector<std::string>& args) : words_{"quelmo-harvest"} {
+  explicit GetoptArgv(const std::vector<std::string>& args) : words_{std::string(kProgramName)} {
     words_.insert(words_.end(), args.begin(), args.end());
     for (std::string& word : words_) pointers_.push_back(word.data());
     pointers_.push_back(nullptr);
@@ -236,8 +239,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   std::set<int> seen;
   for (int id;
        (id = getopt_long(words.argc(), words.argv(), "+:h", kLongOptions, nullptr)) != -1;) {
-    if (id == kOptHelp) {
-      parsed.kind = ParsedCommandLine::Kind::kHelp;
+    if (id == kOptHelp || id == kOptVersion) {
+      parsed.kind =
+          id == kOptHelp ? ParsedCommandLine::Kind::kHelp : ParsedCommandLine::Kind::kVersion;
       return parsed;
     }
     if (UsageProblem problem = ReadOption(id, words.argv(), seen, options)) {
@@ -252,38 +256,40 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return parsed;
 }
 
+// Each line fits a terminal of 80 columns, a Japanese character taking two.
 const std::string& UsageText() {
   static const std::string text =
-      "使い方: quelmo-harvest --out FILE --category N [--category N] --pref "
-      "CODES\n"
+      "使い方: quelmo-harvest --out FILE --category N [--category N] --pref CODES\n"
       "                      [--site URL] [--pause-ms MS] [--all-pages] [--resume]\n"
       "                      [--encoding cp932|utf-8] [--report FILE]\n"
+      "        quelmo-harvest --help | --version\n"
       "\n"
-      "QUELMO の店舗情報を集め、Shift-JIS（または UTF-8）の CSV ファイルに書き出します。\n"
+      "QUELMO の店舗情報を集め、CSV ファイル（Shift-JIS または UTF-8）に書き出します。\n"
       "\n"
-      "  --out FILE     書き出す CSV "
-      "ファイル（指定したパスに作成し、既存の内容は消えます。--resume では続きを書き足します）\n"
-      "  --category N   分類: 1 = 接骨・鍼灸院、2 = "
-      "マッサージ・エステサロン（繰り返し指定可）\n"
-      "  --pref CODES   都道府県コード 1〜47 のカンマ区切り（例: "
-      "13,14）、または all\n"
-      "  --site URL     サイトのアドレス（http または https、既定: " +
+      "  --out FILE     書き出す CSV ファイル（新しく作成し、既存の内容は消えます。\n"
+      "                 --resume では続きを書き足します）\n"
+      "  --category N   分類: 1 = 接骨・鍼灸院、2 = マッサージ・エステサロン\n"
+      "                 （繰り返し指定可）\n"
+      "  --pref CODES   都道府県コード 1〜47 のカンマ区切り（例: 13,14）、または all\n"
+      "  --site URL     サイトのアドレス（http または https、\n"
+      "                 既定: " +
       std::string(kDefaultSiteBase) +
       "）\n"
-      "  --pause-ms MS  ページを1つ取得するごとの待ち時間（ミリ秒、既定: "
-      "1000。1000 未満はループバックのサイトのみ）\n"
+      "  --pause-ms MS  ページを1つ取得するごとの待ち時間（ミリ秒、既定: 1000。\n"
+      "                 1000 未満はループバックのサイトのみ）\n"
       "  --all-pages    一覧の次のページ（rel=\"next\"）もたどり、全ページを取得します\n"
-      "  --resume       既存の出力ファイルの続きから取得します（取得済みの店舗は読みません）\n"
+      "  --resume       既存の出力ファイルの続きから取得します（取得済みの店舗は\n"
+      "                 読みません）\n"
       "  --encoding E   出力の文字コード: cp932（既定）または utf-8（BOM 付き）\n"
       "  --report FILE  ページの取得結果を1件1行の JSON で書き出すファイル\n"
       "  -h, --help     この説明を表示します\n"
+      "  --version      プログラム名とバージョンを表示します\n"
       "\n"
-      "分類は 1、2 "
-      "の順に、都道府県はコードの順に、それぞれ1回ずつ取得します。\n"
+      "分類は 1、2 の順に、都道府県はコードの順に、それぞれ1回ずつ取得します。\n"
       "\n"
       "終了コード: 0 書き出し完了（すべてのページを取得）、1 該当なし、2 引数の誤り、\n"
-      "            3 サイトにアクセスできない、4 "
-      "出力ファイル（または一時ファイル）に書き込めない、\n"
+      "            3 サイトにアクセスできない、\n"
+      "            4 出力ファイル（または一時ファイル）に書き込めない、\n"
       "            5 書き出し完了（取得できなかったページあり）、6 予期しないエラー、\n"
       "            130 中断（SIGINT / SIGTERM）\n";
   return text;

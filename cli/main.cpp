@@ -1,4 +1,5 @@
 // quelmo-harvest: the harvest engine run from the command line, for automation and tests.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "cli/console_host.h"
 #include "cli/harvest_options.h"
 #include "cli/json_lines_report.h"
+#include "cli/program_name.h"
 #include "cli/run_verdict.h"
 #include "cli/stop_signal_watcher.h"
 #include "common/page_fetcher.h"
@@ -29,8 +31,13 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  if (parsed.kind == ParsedCommandLine::Kind::kVersion) {
+    std::printf("%s %s\n", kProgramName.data(), kProgramVersion.data());
+    return 0;
+  }
   if (parsed.kind == ParsedCommandLine::Kind::kUsageError) {
-    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    std::fputs(ProgramMessage(parsed.error).c_str(), stderr);
+    std::fprintf(stderr, "詳しくは '%s --help' を実行してください。\n", kProgramName.data());
     return kExitUsage;
   }
   // Only a file this tool wrote, in the chosen encoding, can be gone on with. It is read here
@@ -39,7 +46,7 @@ int main(int argc, char** argv) {
   if (parsed.options.resume) {
     ResumeRead read = ReadResumePoint(parsed.options.outputPath, parsed.options.encoding);
     if (!read.point) {
-      std::fprintf(stderr, "%s\n", read.problem.c_str());
+      std::fputs(ProgramMessage(read.problem).c_str(), stderr);
       return kExitUsage;
     }
     resume = std::move(read.point);
@@ -55,8 +62,9 @@ int main(int argc, char** argv) {
 
   const Result<PrivateTempDir> tempDir = PrivateTempDir::Create(TempFolder(), "quelmo-harvest-");
   if (!tempDir) {
-    std::fprintf(stderr, "一時フォルダを作成できませんでした: %s\n",
-                 tempDir.failure().reason.c_str());
+    std::fputs(
+        ProgramMessage("一時フォルダを作成できませんでした: " + tempDir.failure().reason).c_str(),
+        stderr);
     return kExitOutputFailure;
   }
   std::unique_ptr<JsonLinesReport> report;
@@ -64,14 +72,16 @@ int main(int argc, char** argv) {
     Result<std::unique_ptr<JsonLinesReport>> created =
         JsonLinesReport::Create(parsed.options.reportPath);
     if (!created) {
-      std::fprintf(stderr, "ファイルに書き込めませんでした: %s (%s)\n",
-                   parsed.options.reportPath.c_str(), created.failure().reason.c_str());
+      std::fputs(ProgramMessage("ファイルに書き込めませんでした: " + parsed.options.reportPath +
+                                " (" + created.failure().reason + ")")
+                     .c_str(),
+                 stderr);
       return kExitOutputFailure;
     }
     report = std::move(*created);
   }
 
-  ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
+  ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1, parsed.options.pause);
   CurlPageFetcher fetcher;
   InterruptiblePause pause;
   TMyThread worker(
@@ -79,9 +89,12 @@ int main(int argc, char** argv) {
       fetcher, pause, report.get());
   // A stop signal does what the window's cancel button does.
   stopSignals.Watch([&worker] { worker.Terminate(); });
+  const auto started = std::chrono::steady_clock::now();
   worker.Start();
   worker.WaitFor();
   stopSignals.Stop();
+  const auto taken =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
 
   const RunEnd& end = host.runEnd();
   std::fputs(FailedPagesText(end).c_str(), stderr);
@@ -90,6 +103,7 @@ int main(int argc, char** argv) {
     verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + parsed.options.reportPath +
                                        " (" + report->failure()->reason + ")"};
   }
-  if (!verdict.message.empty()) std::fprintf(stderr, "%s\n", verdict.message.c_str());
+  if (!verdict.message.empty()) std::fputs(ProgramMessage(verdict.message).c_str(), stderr);
+  std::fprintf(stderr, "%s\n", ClosingLine(verdict.exitStatus, end, taken).c_str());
   return verdict.exitStatus;
 }

@@ -1,5 +1,10 @@
 #include "cli/run_verdict.h"
 
+#include <string_view>
+
+#include "cli/program_name.h"
+#include "cli/progress_text.h"
+
 namespace quelmo {
 
 RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
@@ -25,10 +30,27 @@ RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
 
 std::string FailedPagesText(const RunEnd& end) {
   if (end.failedPages.empty()) return {};
-  std::string text =
-      "取得できなかったページが " + std::to_string(end.failedPages.size()) + " 件あります:\n";
+  std::string text = ProgramMessage("取得できなかったページが " +
+                                    std::to_string(end.failedPages.size()) + " 件あります:");
   for (const PageFetch& page : end.failedPages) text += "  " + FetchSummary(page) + "\n";
   return text;
+}
+
+std::string ClosingLine(int exitStatus, const RunEnd& end, std::chrono::seconds taken) {
+  std::string_view how = "完了";
+  if (exitStatus == kExitInterrupted) {
+    how = "中断";
+  } else if (exitStatus != kExitRowsWritten && exitStatus != kExitNoRows &&
+             exitStatus != kExitSomePagesFailed) {
+    how = "中止";
+  }
+  std::string text =
+      std::string(how) + ": " + GroupedNumber(end.rowsWritten) + " 件を書き出しました（";
+  if (!end.failedPages.empty()) {
+    text += "取得できなかったページ " +
+            GroupedNumber(static_cast<long long>(end.failedPages.size())) + " 件、";
+  }
+  return text + DurationText(taken) + "）";
 }
 
 }  // namespace quelmo

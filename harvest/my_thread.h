@@ -11,6 +11,7 @@
 //   thread will be busy joining.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,7 @@ class TMyThread {
   VisitReplay replay_;  // the rows a resumed run finds in its file
   RunEnd end_;
   int fetchesMade_ = 0;
+  std::chrono::milliseconds fetchTime_{0};  // of all fetches made
   bool siteAnswered_ = false;  // some fetch got an answer from a working site
   std::thread thread_;
   bool started_ = false;

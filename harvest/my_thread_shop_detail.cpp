@@ -22,6 +22,7 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
   record.DetailUrl = address;
   if (WriteCsvLine(FormatCsvRecord(record, conditions_.encoding))) {
     end_.result = HarvestResult::kRowsWritten;
+    ++end_.rowsWritten;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "harvest/csv_format.h"
 #include "platform/codepage.h"
 #include "tests/cli/child_process.h"
+#include "tests/cli/closing_line.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/raw_socket_server.h"
 #include "tests/support/temp_dir.h"
@@ -67,12 +68,13 @@ TEST_F(HarvestCliTest, SmallRunWritesTheWindowsFileInCategoryAndPrefectureOrder)
                                           "{SITE}", site_.baseAddress());
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(ReadFileBytes(outPath()), expected);
-  // Not a terminal: one line per listing, with the listing's last status.
-  EXPECT_EQ(result.err,
+  // Not a terminal: one line per listing, with the listing's last status; then the closing line.
+  EXPECT_EQ(WithClosingTimeMasked(result.err),
             "[1/4] 接骨・鍼灸院 - 岩手県 : 0/0件 取得中...\n"
             "[2/4] 接骨・鍼灸院 - 秋田県 : 1/1件 取得中...\n"
             "[3/4] マッサージ・エステサロン - 岩手県 : 1/1件 取得中...\n"
-            "[4/4] マッサージ・エステサロン - 秋田県 : 2/2件 取得中...\n");
+            "[4/4] マッサージ・エステサロン - 秋田県 : 2/2件 取得中...\n"
+            "完了: 4 件を書き出しました（TIME）\n");
   EXPECT_EQ(site_.requestCount(), 8);  // four listings, four shops
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -83,9 +85,10 @@ TEST_F(HarvestCliTest, ListingWithoutShopsExitsOneAndLeavesTheHeaderAlone) {
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(WithClosingTimeMasked(result.err),
             "[1/1] 接骨・鍼灸院 - 岩手県 : 0/0件 取得中...\n"
-            "該当する情報は見つかりませんでした。\n");
+            "quelmo-harvest: 該当する情報は見つかりませんでした。\n"
+            "完了: 0 件を書き出しました（TIME）\n");
   EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -97,7 +100,10 @@ TEST_F(HarvestCliTest, SiteThatRefusesConnectionsExitsThreeAsUnreachable) {
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 3) << result.err;
-  EXPECT_TRUE(result.err.ends_with("\nサイトへのアクセスができませんでした。\n")) << result.err;
+  EXPECT_TRUE(WithClosingTimeMasked(result.err)
+                  .ends_with("\nquelmo-harvest: サイトへのアクセスができませんでした。\n"
+                             "中止: 0 件を書き出しました（取得できなかったページ 4 件、TIME）\n"))
+      << result.err;
   EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -109,9 +115,9 @@ TEST_F(HarvestCliTest, OutputInAMissingFolderExitsFourNamingThePathBeforeAnyFetc
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 4) << result.err;
-  EXPECT_NE(result.err.find(out), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
-  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+  EXPECT_EQ(WithClosingTimeMasked(result.err),
+            "quelmo-harvest: ファイルに書き込めませんでした: " + out +
+                " (No such file or directory)\n中止: 0 件を書き出しました（TIME）\n");
   EXPECT_EQ(site_.requestCount(), 0);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -185,11 +191,15 @@ TEST_F(HarvestCliTest, BadArgumentsExitTwoWithOneLineNamingThem) {
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_TRUE(result.out.empty());
+    // The program's name, the message on one line, then where to learn more.
+    const std::string hint = "詳しくは 'quelmo-harvest --help' を実行してください。\n";
     if (c.exact) {
-      EXPECT_EQ(result.err, c.message + "\n");
+      EXPECT_EQ(result.err, "quelmo-harvest: " + c.message + "\n" + hint);
     } else {
+      EXPECT_TRUE(result.err.starts_with("quelmo-harvest: ")) << result.err;
       EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+      EXPECT_EQ(result.err.find('\n') + 1, result.err.size() - hint.size()) << result.err;
+      EXPECT_TRUE(result.err.ends_with(hint)) << result.err;
     }
   }
   EXPECT_FALSE(std::filesystem::exists(out));
@@ -202,6 +212,14 @@ TEST_F(HarvestCliTest, HelpPrintsTheUsageAndExitsZero) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.out.find("--category"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("--pref"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.err.empty());
+}
+
+TEST_F(HarvestCliTest, VersionPrintsTheNameAndTheProjectsVersion) {
+  const ChildResult result = Run({"--version"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "quelmo-harvest " QUELMO_VERSION "\n");
   EXPECT_TRUE(result.err.empty());
 }
 
