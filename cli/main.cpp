@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "cli/console_host.h"
@@ -81,7 +82,10 @@ int main(int argc, char** argv) {
     report = std::move(*created);
   }
 
-  ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1, parsed.options.pause);
+  winsize terminal{};
+  const bool onTerminal = isatty(STDERR_FILENO) == 1;
+  if (onTerminal) ioctl(STDERR_FILENO, TIOCGWINSZ, &terminal);
+  ConsoleHost host(stderr, onTerminal, parsed.options.pause, terminal.ws_col);
   CurlPageFetcher fetcher;
   InterruptiblePause pause;
   TMyThread worker(

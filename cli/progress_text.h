@@ -34,4 +34,8 @@ std::optional<std::chrono::seconds> TimeLeft(const ListingProgress& progress, Ru
 // "残り約 21 分" (whole minutes from a minute on), "残り約 40 秒".
 std::string TimeLeftText(std::chrono::seconds left);
 
+// The text (UTF-8) cut to what fits in columns on a terminal, where East Asian wide and
+// full-width characters take two columns: a redrawn line that wraps could not be redrawn.
+std::string FitColumns(const std::string& text, int columns);
+
 }  // namespace quelmo

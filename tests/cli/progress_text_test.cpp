@@ -27,6 +27,15 @@ TEST(ProgressText, DurationsAndNumbers) {
   EXPECT_EQ(TimeLeftText(seconds(21 * 60 + 31)), "残り約 22 分");  // whole minutes from a minute
 }
 
+TEST(ProgressText, FitColumnsCountsWideCharactersTwice) {
+  const std::string text = "[1] 東京都（全1234件）";  // 4 + 6 + 2 + 2 + 4 + 2 + 2 columns
+  EXPECT_EQ(FitColumns(text, 100), text);
+  EXPECT_EQ(FitColumns(text, 22), text);
+  EXPECT_EQ(FitColumns(text, 21), "[1] 東京都（全1234件");
+  EXPECT_EQ(FitColumns(text, 9), "[1] 東京");
+  EXPECT_EQ(FitColumns(text, 5), "[1] ");
+}
+
 // Reading only first pages says so where the listing announces more than its first page holds.
 TEST(ProgressText, ShopsOfTheFirstPageOnly) {
   ListingProgress progress;
