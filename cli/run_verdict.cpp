@@ -17,11 +17,20 @@ RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
   if (end.unexpectedError) {
     return {kExitUnexpectedError, "予期しないエラーで取得を中止しました: " + *end.unexpectedError};
   }
+  const bool rowsWritten = end.result == HarvestResult::kRowsWritten;
+  if (end.gaveUp) {
+    return {rowsWritten ? kExitSomePagesFailed : kExitSiteUnreachable,
+            "取得できないページが続いたため、サイトが応答しないとみなして取得を"
+            "中断しました。--resume で続きから取得できます。"};
+  }
   switch (end.result) {
     case HarvestResult::kRowsWritten:
       return {end.failedPages.empty() ? kExitRowsWritten : kExitSomePagesFailed, ""};
     case HarvestResult::kSiteUnreachable:
       return {kExitSiteUnreachable, "サイトへのアクセスができませんでした。"};
+    case HarvestResult::kSiteUnreadable:
+      return {kExitSiteUnreachable,
+              "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。"};
     case HarvestResult::kNothingFound:
       break;
   }
@@ -40,8 +49,8 @@ std::string ClosingLine(int exitStatus, const RunEnd& end, std::chrono::seconds 
   std::string_view how = "完了";
   if (exitStatus == kExitInterrupted) {
     how = "中断";
-  } else if (exitStatus != kExitRowsWritten && exitStatus != kExitNoRows &&
-             exitStatus != kExitSomePagesFailed) {
+  } else if (end.gaveUp || (exitStatus != kExitRowsWritten && exitStatus != kExitNoRows &&
+                            exitStatus != kExitSomePagesFailed)) {
     how = "中止";
   }
   std::string text =

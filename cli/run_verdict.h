@@ -12,7 +12,7 @@ enum ExitStatus : int {
   kExitRowsWritten = 0,  // and every page ended ok
   kExitNoRows = 1,
   kExitUsage = 2,
-  kExitSiteUnreachable = 3,
+  kExitSiteUnreachable = 3,  // no row: the site unreachable, unreadable, or given up on
   kExitOutputFailure = 4,
   kExitSomePagesFailed = 5,  // rows were written, but some page did not end ok
   kExitUnexpectedError = 6,
@@ -31,8 +31,8 @@ RunVerdict JudgeRun(int stopSignal, const RunEnd& end);
 std::string FailedPagesText(const RunEnd& end);
 
 // The last line of every run (UTF-8, no line end): how it ended (完了, 中断 when stopped by a
-// signal, 中止 when the site or a file failed it or an error ended it), the rows written, the
-// pages that failed and the time taken:
+// signal, 中止 when the site or a file failed it, it gave up or an error ended it), the rows
+// written, the pages that failed and the time taken:
 // 「完了: 1,234 件を書き出しました（取得できなかったページ 2 件、21 分 3 秒）」.
 std::string ClosingLine(int exitStatus, const RunEnd& end, std::chrono::seconds taken);
 
