@@ -2,6 +2,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include "cli/console_host.h"
+#include "cli/harvest_job.h"
 #include "cli/harvest_options.h"
 #include "cli/json_lines_report.h"
 #include "cli/program_name.h"
@@ -20,6 +23,7 @@
 #include "common/page_fetcher.h"
 #include "harvest/my_thread.h"
 #include "harvest/pause.h"
+#include "harvest/previous_list.h"
 #include "harvest/resume_file.h"
 #include "platform/environment_folder.h"
 #include "platform/private_temp_dir.h"
@@ -41,11 +45,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "詳しくは '%s --help' を実行してください。\n", kProgramName.data());
     return kExitUsage;
   }
+  HarvestOptions options = parsed.options;
+  std::optional<PreviousList> since;
+  if (!options.jobName.empty()) {
+    Result<JobRun> job = PrepareJobRun(std::time(nullptr), options);
+    if (!job) {
+      std::fputs(ProgramMessage(job.failure().reason).c_str(), stderr);
+      return kExitUsage;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(job->outDir, error);
+    if (error) {
+      std::fputs(ProgramMessage("出力先のフォルダを作成できませんでした: " + job->outDir + " (" +
+                                error.message() + ")")
+                     .c_str(),
+                 stderr);
+      return kExitOutputFailure;
+    }
+    since = std::move(job->since);
+  } else if (!options.sincePath.empty()) {
+    Result<PreviousList> read = ReadPreviousList(options.sincePath);
+    if (!read) {
+      std::fputs(ProgramMessage(read.failure().reason).c_str(), stderr);
+      return kExitUsage;
+    }
+    since = std::move(*read);
+  }
   // Only a file this tool wrote, in the chosen encoding, can be gone on with. It is read here
   // once and the run goes on from what was read.
   std::optional<ResumePoint> resume;
-  if (parsed.options.resume) {
-    ResumeRead read = ReadResumePoint(parsed.options.outputPath, parsed.options.encoding);
+  if (options.resume) {
+    ResumeRead read = ReadResumePoint(options.outputPath, options.encoding);
     if (!read.point) {
       std::fputs(ProgramMessage(read.problem).c_str(), stderr);
       return kExitUsage;
@@ -69,12 +99,11 @@ int main(int argc, char** argv) {
     return kExitOutputFailure;
   }
   std::unique_ptr<JsonLinesReport> report;
-  if (!parsed.options.reportPath.empty()) {
-    Result<std::unique_ptr<JsonLinesReport>> created =
-        JsonLinesReport::Create(parsed.options.reportPath);
+  if (!options.reportPath.empty()) {
+    Result<std::unique_ptr<JsonLinesReport>> created = JsonLinesReport::Create(options.reportPath);
     if (!created) {
-      std::fputs(ProgramMessage("ファイルに書き込めませんでした: " + parsed.options.reportPath +
-                                " (" + created.failure().reason + ")")
+      std::fputs(ProgramMessage("ファイルに書き込めませんでした: " + options.reportPath + " (" +
+                                created.failure().reason + ")")
                      .c_str(),
                  stderr);
       return kExitOutputFailure;
@@ -85,12 +114,12 @@ int main(int argc, char** argv) {
   winsize terminal{};
   const bool onTerminal = isatty(STDERR_FILENO) == 1;
   if (onTerminal) ioctl(STDERR_FILENO, TIOCGWINSZ, &terminal);
-  ConsoleHost host(stderr, onTerminal, parsed.options.pause, terminal.ws_col);
+  ConsoleHost host(stderr, onTerminal, options.pause, terminal.ws_col);
   CurlPageFetcher fetcher;
   InterruptiblePause pause;
-  TMyThread worker(
-      BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp", std::move(resume)), host,
-      fetcher, pause, report.get());
+  TMyThread worker(BuildRunConditions(options, tempDir->path() + "/page.tmp", std::move(resume),
+                                      std::move(since)),
+                   host, fetcher, pause, report.get());
   // A stop signal does what the window's cancel button does.
   stopSignals.Watch([&worker] { worker.Terminate(); });
   const auto started = std::chrono::steady_clock::now();
@@ -102,10 +131,12 @@ int main(int argc, char** argv) {
 
   const RunEnd& end = host.runEnd();
   std::fputs(FailedPagesText(end).c_str(), stderr);
+  std::fputs(ListChangesText(end).c_str(), stderr);
+  if (!options.jobName.empty()) std::fputs(JobFilesText(options, end).c_str(), stderr);
   RunVerdict verdict = JudgeRun(stopSignals.ReceivedSignal(), end);
   if (report && report->failure() && verdict.exitStatus != kExitInterrupted) {
-    verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + parsed.options.reportPath +
-                                       " (" + report->failure()->reason + ")"};
+    verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + options.reportPath + " (" +
+                                       report->failure()->reason + ")"};
   }
   if (!verdict.message.empty()) std::fputs(ProgramMessage(verdict.message).c_str(), stderr);
   std::fprintf(stderr, "%s\n", ClosingLine(verdict.exitStatus, end, taken).c_str());

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "cli/harvest_options.h"
 #include "harvest/run_end.h"
 
 namespace quelmo {
@@ -29,6 +30,13 @@ RunVerdict JudgeRun(int stopSignal, const RunEnd& end);
 
 // The pages that did not end ok, with their count, one per line for stderr; empty when none.
 std::string FailedPagesText(const RunEnd& end);
+
+// For a run given a previous list, the count of new shops and of shops that left, one line for
+// stderr; empty for another run.
+std::string ListChangesText(const RunEnd& end);
+
+// The files a job's run wrote, one line each for stderr.
+std::string JobFilesText(const HarvestOptions& options, const RunEnd& end);
 
 // The last line of every run (UTF-8, no line end): how it ended (完了, 中断 when stopped by a
 // signal, 中止 when the site or a file failed it, it gave up or an error ended it), the rows
