@@ -149,8 +149,8 @@ void TMyThread::InitProgress() { host_.InitProgress(state_.TotalSteps); }
 void TMyThread::StepProgress() { host_.StepProgress(); }
 
 void TMyThread::UpdateStatus() {
-  host_.UpdateStatus({state_.StatusText, state_.ShopsDone, state_.ShopCount,
-                      state_.FirstPageShops, fetchesMade_, fetchTime_});
+  host_.UpdateStatus({state_.StatusText, state_.ShopsDone, state_.ShopCount, state_.FirstPageShops,
+                      fetchesMade_, fetchTime_});
 }
 
 void TMyThread::NotifyFinished() { host_.NotifyFinished(end_); }

@@ -146,7 +146,7 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
     const char* fixture;
     std::vector<std::string> details;
     std::vector<std::string> statuses;  // " : done/count" of every status line
-    std::optional<int> firstPageShops;   // as the last status tells it
+    std::optional<int> firstPageShops;  // as the last status tells it
   } cases[] = {
       {"listing_more_links_than_count.html",
        {"https://site.test/relaxation-esthe/shop/90001/",
