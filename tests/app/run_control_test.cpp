@@ -368,16 +368,21 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.count(Kind::Open), 0);
   }
 
-  void completionWithFailedPages_saysHowMany() {
+  // The count in the text, the pages with their outcome in the details.
+  void completionWithFailedPages_saysHowManyAndWhich() {
     rig_->chooseTokyoListing();
-    // Final failures: neither page is asked again.
-    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/101/", {PageOutcome::kRefused, 403});
-    rig_->site.AnswerOnce("/sekkotsu-seitai/shop/102/", {PageOutcome::kNotFound, 404});
+    for (int i = 0; i < 3; ++i) {  // failures that may pass are asked twice more
+      rig_->site.AnswerOnce("/sekkotsu-seitai/shop/101/", {PageOutcome::kServerError, 500});
+      rig_->site.AnswerOnce("/sekkotsu-seitai/shop/102/", {PageOutcome::kNoResponse, 0});
+    }
     rig_->shell.QueueAnswer(MessageAnswer::No);
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
     MessageRequest completion = kCompletion;
     completion.text += QStringLiteral("\n取得できなかったページが 2 件あります。");
+    completion.details = QStringLiteral(
+        "https://www.quelmo.jp/sekkotsu-seitai/shop/101/ (server error, 500)\n"
+        "https://www.quelmo.jp/sekkotsu-seitai/shop/102/ (no response)");
     QCOMPARE(rig_->shell.messages(), Messages({completion}));
     QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 3);
   }
