@@ -109,10 +109,12 @@ class TFrmMain : public QWidget, private HarvestHost {
   struct OutputChoice {
     CsvEncoding encoding = CsvEncoding::kCp932;
     std::optional<ResumePoint> resume;  // the rows of an existing file to go on after
+    CsvWriter file;                     // taken and locked, not a byte changed yet
   };
   void btnActionClick();
   bool ConditionsChosen();
   std::optional<OutputChoice> ChooseOutputFile();
+  bool TakeOutputFile(OutputChoice& output, bool existed);
   bool SettleExistingFile(OutputChoice& output);
   void EnterRunningState();
   void StartWorker(RunConditions conditions);
@@ -125,7 +127,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   std::optional<std::string> SiteBase();
   std::optional<std::string> PreparePageFile();
   RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile,
-                               CsvEncoding encoding, std::optional<ResumePoint> resume) const;
+                               OutputChoice output) const;
   void SetStatusText(const QString& text);
   void RestoreCursor();
   void JoinRetiredWorker();

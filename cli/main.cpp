@@ -12,12 +12,12 @@
 #include "cli/console_host.h"
 #include "cli/harvest_options.h"
 #include "cli/json_lines_report.h"
+#include "cli/run_files.h"
 #include "cli/run_verdict.h"
 #include "cli/stop_signal_watcher.h"
 #include "common/page_fetcher.h"
 #include "harvest/my_thread.h"
 #include "harvest/pause.h"
-#include "harvest/resume_file.h"
 #include "platform/environment_folder.h"
 #include "platform/private_temp_dir.h"
 
@@ -33,17 +33,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return kExitUsage;
   }
-  // Only a file this tool wrote, in the chosen encoding, can be gone on with. It is read here
-  // once and the run goes on from what was read.
-  std::optional<ResumePoint> resume;
-  if (parsed.options.resume) {
-    ResumeRead read = ReadResumePoint(parsed.options.outputPath, parsed.options.encoding);
-    if (!read.point) {
-      std::fprintf(stderr, "%s\n", read.problem.c_str());
-      return kExitUsage;
-    }
-    resume = std::move(read.point);
+  RunFilesTaken taken = TakeRunFiles(parsed.options);
+  if (!taken.files) {
+    std::fprintf(stderr, "%s\n", taken.refusal.message.c_str());
+    return taken.refusal.exitStatus;
   }
+  RunFiles& files = *taken.files;
 
   // Both before any other thread exists: the watcher's signal mask is inherited by every thread,
   // and libcurl's global set-up is not thread-safe.
@@ -59,24 +54,14 @@ int main(int argc, char** argv) {
                  tempDir.failure().reason.c_str());
     return kExitOutputFailure;
   }
-  std::unique_ptr<JsonLinesReport> report;
-  if (!parsed.options.reportPath.empty()) {
-    Result<std::unique_ptr<JsonLinesReport>> created =
-        JsonLinesReport::Create(parsed.options.reportPath);
-    if (!created) {
-      std::fprintf(stderr, "ファイルに書き込めませんでした: %s (%s)\n",
-                   parsed.options.reportPath.c_str(), created.failure().reason.c_str());
-      return kExitOutputFailure;
-    }
-    report = std::move(*created);
-  }
 
   ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
   CurlPageFetcher fetcher;
   InterruptiblePause pause;
-  TMyThread worker(
-      BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp", std::move(resume)), host,
-      fetcher, pause, report.get());
+  RunConditions conditions =
+      BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp", std::move(files.resume));
+  conditions.output = std::move(files.output);
+  TMyThread worker(std::move(conditions), host, fetcher, pause, files.report.get());
   // A stop signal does what the window's cancel button does.
   stopSignals.Watch([&worker] { worker.Terminate(); });
   worker.Start();
@@ -86,9 +71,8 @@ int main(int argc, char** argv) {
   const RunEnd& end = host.runEnd();
   std::fputs(FailedPagesText(end).c_str(), stderr);
   RunVerdict verdict = JudgeRun(stopSignals.ReceivedSignal(), end);
-  if (report && report->failure() && verdict.exitStatus != kExitInterrupted) {
-    verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + parsed.options.reportPath +
-                                       " (" + report->failure()->reason + ")"};
+  if (files.report && files.report->failure() && verdict.exitStatus != kExitInterrupted) {
+    verdict = WriteFailure(parsed.options.reportPath, files.report->failure()->reason);
   }
   if (!verdict.message.empty()) std::fprintf(stderr, "%s\n", verdict.message.c_str());
   return verdict.exitStatus;

@@ -11,6 +11,8 @@
 //   thread will be busy joining.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,9 +64,12 @@ class TMyThread {
   std::vector<std::string> FetchPage(const std::string& url);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
+  void ReplaceCsvLine(std::size_t index, const std::string& line);  // the run stops on failure
+  bool CutTornRow();  // false (and the run stops) when it fails
   void FailFile(const std::string& path, const std::string& reason);
   bool StopRequested() const {
-    return Terminated() || end_.fileFailure.has_value() || end_.unexpectedError.has_value();
+    return Terminated() || end_.fileFailure.has_value() || end_.unexpectedError.has_value() ||
+           end_.foreignFile;
   }
   bool SiteUnreachable() const;
 
@@ -75,7 +80,8 @@ class TMyThread {
   FetchReport* report_;
   StopSignal termination_;
   RunState state_;
-  VisitReplay replay_;  // the rows a resumed run finds in its file
+  VisitReplay replay_;                        // the rows a resumed run finds in its file
+  std::optional<std::uintmax_t> tornRowCut_;  // a resumed file's size once its torn row is cut
   RunEnd end_;
   int fetchesMade_ = 0;
   bool siteAnswered_ = false;  // some fetch got an answer from a working site

@@ -1,10 +1,11 @@
 #include "harvest/resume_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <string_view>
+
+#include <sys/stat.h>
+
+#include "platform/files.h"
 
 namespace quelmo {
 namespace {
@@ -15,6 +16,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 // nullopt for anything else. Byte by byte is safe in both encodings: neither the quote nor the
 // comma occurs inside a multi-byte character of code page 932 or UTF-8.
 std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
+  // No value of ours holds a line break.
+  if (row.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
   std::vector<std::string> fields;
   size_t pos = 0;
   while (true) {
@@ -39,21 +42,39 @@ std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
   }
 }
 
-ResumeRead Problem(std::string text) { return ResumeRead{std::nullopt, std::move(text)}; }
+ResumeRead Problem(std::string text, bool ours = false) {
+  return ResumeRead{std::nullopt, std::move(text), ours};
+}
+
+// A row whose every field but the last (the address) is as an empty page leaves it.
+bool AddressOnly(std::string_view row, CsvEncoding encoding) {
+  static const std::string kEmpty[] = {
+      FormatCsvRecord(EmptyShopRecord(CsvEncoding::kCp932), CsvEncoding::kCp932),
+      FormatCsvRecord(EmptyShopRecord(CsvEncoding::kUtf8), CsvEncoding::kUtf8)};
+  const std::string& empty = kEmpty[encoding == CsvEncoding::kUtf8 ? 1 : 0];
+  // Without the last field's two quotes: the address follows.
+  return row.substr(0, empty.size() - 2) == std::string_view(empty).substr(0, empty.size() - 2);
+}
+
+std::string NotARow(size_t line, const std::string& path) {
+  return "出力ファイルの " + std::to_string(line) +
+         " 行目がこのツールの行の形ではないため、続きから取得できません: " + path;
+}
 
 }  // namespace
 
+std::string CannotOpenToResume(const std::string& path, const std::string& reason) {
+  return "続きから取得する出力ファイルを開けません: " + path + ": " + reason;
+}
+
 ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return Problem("続きから取得する出力ファイルを開けません: " + path + ": " +
-                   std::strerror(errno));
+  // A folder or a FIFO: reading it would fail or wait for a writer that never comes.
+  if (struct stat status{}; ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    return Problem("続きから取得する出力ファイルが通常のファイルではありません: " + path);
   }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    return Problem("続きから取得する出力ファイルを読めません: " + path + ": " +
-                   std::strerror(errno));
-  }
+  const Result<std::string> read = ReadWholeFile(path, MissingFile::kFails);
+  if (!read) return Problem(CannotOpenToResume(path, read.failure().reason));
+  const std::string& bytes = *read;
   const std::string header = CsvHeaderLine(encoding) + std::string(kLineEnd);
   if (bytes.compare(0, header.size(), header) != 0) {
     return Problem("出力ファイルがこのツールの CSV（" +
@@ -65,24 +86,35 @@ ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
   size_t start = header.size();
   for (size_t end; (end = bytes.find(kLineEnd, start)) != std::string::npos;
        start = end + kLineEnd.size()) {
-    const auto fields = SplitRow(std::string_view(bytes).substr(start, end - start));
+    const std::string_view row = std::string_view(bytes).substr(start, end - start);
+    const auto fields = SplitRow(row);
     if (!fields || fields->size() != kCsvColumns) {
-      return Problem("出力ファイルの " + std::to_string(point.detailUrls.size() + 2) +
-                     " 行目がこのツールの行の形ではないため、続きから取得できません: " + path);
+      return Problem(NotARow(point.detailUrls.size() + 2, path), true);
     }
+    if (AddressOnly(row, encoding)) point.addressOnlyRows.push_back(point.detailUrls.size());
     point.detailUrls.push_back(fields->back());
   }
+  // Only the beginning of a row, torn by a kill, is cut off; lines ended otherwise or a note
+  // are someone else's, and the file stays as it is.
+  const std::string_view tail = std::string_view(bytes).substr(start);
+  if (!tail.empty() && (tail.front() != '"' || tail.find_first_of("\r\n") != std::string::npos)) {
+    return Problem(NotARow(point.detailUrls.size() + 2, path), true);
+  }
   point.wholeLinesSize = start;
-  return ResumeRead{std::move(point), {}};
+  return ResumeRead{std::move(point), {}, true};
 }
 
-bool VisitReplay::AlreadyWritten(const std::string& detailUrl) {
+VisitReplay::Visit VisitReplay::Next(const std::string& detailUrl) {
   if (next_ < written_.size() && written_[next_] == detailUrl) {
     ++next_;
-    return true;
+    return std::binary_search(addressOnly_.begin(), addressOnly_.end(), next_ - 1)
+               ? Visit::kFetchAgain
+               : Visit::kWritten;
   }
+  // The file's first row belongs to another plan's first visit.
+  const bool foreign = next_ == 0 && !written_.empty();
   next_ = written_.size();
-  return false;
+  return foreign ? Visit::kForeign : Visit::kNew;
 }
 
 }  // namespace quelmo

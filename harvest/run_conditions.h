@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harvest/csv_file.h"
 #include "harvest/csv_format.h"
 #include "harvest/resume_file.h"
 
@@ -36,6 +37,9 @@ struct RunConditions {
   // The rows outputPath already holds, as the host read them when it decided to go on: the run
   // keeps them and goes on after them. Empty: the run starts a new file.
   std::optional<ResumePoint> resume;
+  // The output file as the host took it (open and locked, not a byte changed yet), so that a
+  // second run on it is refused before anything else happens. Left closed, the run takes it.
+  CsvWriter output;
   CsvEncoding encoding = CsvEncoding::kCp932;
 };
 

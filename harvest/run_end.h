@@ -37,6 +37,9 @@ struct RunEnd {
   std::optional<FileFailure> fileFailure;
   std::optional<std::string> unexpectedError;  // anything else that ended the run early
   std::vector<FailedPage> failedPages;         // in the order they were fetched
+  // The file to go on with was written under other conditions (its first row is not this run's
+  // first visit): the run ended there and left the file as it was.
+  bool foreignFile = false;
 };
 
 // One page as fetched, after any polite retries.
