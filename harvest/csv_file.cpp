@@ -13,27 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/replace_file.h"
 
 namespace quelmo {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-Result<std::string> ReadAll(int fd) {
-  std::string bytes;
-  char buffer[65536];
-  for (off_t offset = 0;;) {
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return SystemFailure(errno);
-    }
-    if (n == 0) return bytes;
-    bytes.append(buffer, static_cast<size_t>(n));
-    offset += n;
-  }
-}
 
 // The path with every link resolved, so that a replacement lands where the links lead.
 std::string ResolvedPath(const std::string& path) {
@@ -63,11 +49,13 @@ CsvWriter& CsvWriter::operator=(CsvWriter&& other) noexcept {
 
 std::optional<OutputRefusal> CsvWriter::Take(const std::string& path, Missing missing) {
   Close();
-  // O_NONBLOCK: neither the open nor a write may wait on a FIFO nobody reads; a stop must end
-  // the run whatever the output is. Regular files ignore it. O_RDWR opens a FIFO at once.
-  const int flags =
-      O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (missing == Missing::kCreate ? O_CREAT : 0);
-  const int fd = ::open(path.c_str(), flags, 0666);
+  // O_NONBLOCK: neither the open nor a write may wait on a FIFO or a pipe nobody reads; a stop
+  // must end the run whatever the output is. Regular files ignore it.
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (missing == Missing::kCreate ? O_CREAT : 0);
+  int fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
+  // A FIFO nobody reads yet: opened for reading too, the rows wait in it for a reader that comes
+  // later. (Write-only, a reader that goes away fails the next write.)
+  if (fd < 0 && errno == ENXIO) fd = ::open(path.c_str(), O_RDWR | flags, 0666);
   if (fd < 0) return OutputRefusal{OutputRefusal::Why::kCannotOpen, SystemFailure(errno)};
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
@@ -151,7 +139,7 @@ std::optional<Failure> CsvWriter::WaitUntilWritable(StopSignal& stop) const {
 std::optional<Failure> CsvWriter::ReplaceLine(std::size_t index, std::string_view text) {
   if (fd_ < 0) return SystemFailure(EBADF);
   if (!regular_) return SystemFailure(ESPIPE);
-  const Result<std::string> bytes = ReadAll(fd_);
+  const Result<std::string> bytes = ReadWholeFile(path_, MissingFile::kFails);
   if (!bytes) return bytes.failure();
   size_t start = 0;
   for (size_t line = 0; line < index; ++line) {

@@ -51,7 +51,7 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
   EXPECT_EQ(parsed.options.reportPath, "run.jsonl");
 
   const RunConditions conditions =
-      BuildRunConditions(parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, 42});
+      BuildRunConditions(parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, {}, 42});
   EXPECT_TRUE(conditions.allPages);
   ASSERT_TRUE(conditions.resume.has_value());
   EXPECT_EQ(conditions.resume->wholeLinesSize, 42u);
