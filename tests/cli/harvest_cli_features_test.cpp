@@ -8,6 +8,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "harvest/csv_format.h"
 #include "harvest/resume_file.h"
@@ -70,6 +72,11 @@ class HarvestCliFeatures : public ::testing::Test {
     const ResumeRead read = ReadResumePoint(Out(), CsvEncoding::kCp932);
     EXPECT_TRUE(read.point.has_value()) << read.problem;
     return read.point ? read.point->detailUrls : std::vector<std::string>{};
+  }
+
+  std::vector<std::string> RequestsSince(size_t count) const {
+    const std::vector<std::string> all = site_.Requests();
+    return {all.begin() + static_cast<long>(count), all.end()};
   }
 
   TempDir dir_;
@@ -267,12 +274,33 @@ TEST_F(HarvestCliFeatures, Resume_AfterAKillAtARandomMomentGivesTheUninterrupted
   }
 }
 
+// Whatever the file is, it is refused as it stands: a message naming it, exit 2, not a byte
+// changed and nothing fetched.
 TEST_F(HarvestCliFeatures, Resume_RefusesAFileItCannotGoOnWith) {
-  const std::string utf8File = Out("utf8.csv");
-  WriteFileBytes(utf8File, CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n");
-  const std::string foreign = Out("foreign.csv");
-  WriteFileBytes(foreign, "name,address\r\n");
-  for (const std::string& out : {Out("missing.csv"), utf8File, foreign}) {
+  const std::string header = CsvHeaderLine() + "\r\n";
+  ShopRecord record = EmptyShopRecord(CsvEncoding::kCp932);
+  record.DetailUrl = site_.Url("/shop/1/");
+  const std::string whole = header + FormatCsvRecord(record, CsvEncoding::kCp932) + "\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"utf8.csv", CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n"},
+      {"foreign.csv", "name,address\r\n"},
+      {"lines-added.csv", whole + "\"x\",\"y\"\n\"z\"\n"},
+      {"note.csv", whole + Utf8ToCp932("メモ: 続きは明日\r\n")},
+      {"cr-alone.csv", whole + "\r"},
+  };
+  std::vector<std::string> outs{Out("missing.csv"), dir_.File("tmp")};
+  for (const auto& file : files) {
+    outs.push_back(Out(file.name));
+    WriteFileBytes(outs.back(), file.bytes);
+  }
+  outs.push_back(Out("out.fifo"));
+  ASSERT_EQ(::mkfifo(outs.back().c_str(), 0600), 0);
+
+  for (const std::string& out : outs) {
+    SCOPED_TRACE(out);
     const ChildResult result =
         Run({"--out", out, "--category", "1", "--pref", "13", "--resume"}, site_.BaseUrl());
     ASSERT_TRUE(result.finished);
@@ -281,7 +309,128 @@ TEST_F(HarvestCliFeatures, Resume_RefusesAFileItCannotGoOnWith) {
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
   }
   EXPECT_TRUE(site_.Requests().empty());
-  EXPECT_EQ(ReadFileBytes(foreign), "name,address\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Out("missing.csv")));
+  for (const auto& file : files) EXPECT_EQ(ReadFileBytes(Out(file.name)), file.bytes) << file.name;
+}
+
+// A file whose first row is not this run's first shop was written under other conditions: it is
+// left as it was, and the run ends there.
+TEST_F(HarvestCliFeatures, Resume_RefusesAFileOfOtherConditions) {
+  site_.Serve(kListing, ListingPage(2, {"/shop/1/", "/shop/2/"}));
+  site_.Serve("/shop/1/", ShopPage("one"));
+  site_.Serve("/shop/2/", ShopPage("two"));
+  ASSERT_EQ(RunTokyo(site_.BaseUrl(), {}).exitStatus, 0);
+  const std::string whole = ReadFileBytes(Out());
+  const size_t firstRow = whole.find("\r\n") + 2;
+  // Osaka's file, say: its first row is another shop's.
+  const std::string other =
+      whole.substr(0, firstRow) + whole.substr(whole.find("\r\n", firstRow) + 2) + "\"torn";
+  WriteFileBytes(Out(), other);
+  const size_t before = site_.Requests().size();
+
+  const ChildResult result = RunTokyo(site_.BaseUrl(), {"--resume"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 2) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1),
+            "このファイルは別の条件で取得したものです。\n");
+  EXPECT_EQ(ReadFileBytes(Out()), other);
+  EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{kListing}));
+}
+
+// Rows written for pages that failed are fetched again: a page whole now takes its row's place,
+// so the file is the one a clean run writes; a page still failing keeps its row and is listed.
+TEST_F(HarvestCliFeatures, Resume_FetchesTheRowsOfFailedPagesAgain) {
+  site_.Serve(kListing, ListingPage(3, {"/shop/1/", "/shop/2/", "/shop/3/"}));
+  site_.Serve("/shop/1/", ShopPage("one"));
+  site_.Serve("/shop/3/", ShopPage("three"));
+  // The second shop's page answers 404 for now.
+  const ChildResult failing = RunTokyo(site_.BaseUrl(), {"--report", Out("report.jsonl")});
+  ASSERT_EQ(failing.exitStatus, 5) << failing.err;
+  const std::string withFailure = ReadFileBytes(Out());
+  const std::string firstReport = ReadFileBytes(Out("report.jsonl"));
+  ASSERT_EQ(std::count(firstReport.begin(), firstReport.end(), '\n'), 4);
+
+  const size_t before = site_.Requests().size();
+  const ChildResult stillFailing =
+      RunTokyo(site_.BaseUrl(), {"--resume", "--report", Out("report.jsonl")});
+  EXPECT_EQ(stillFailing.exitStatus, 5) << stillFailing.err;
+  EXPECT_NE(stillFailing.err.find(site_.Url("/shop/2/") + " (not found, 404)"), std::string::npos)
+      << stillFailing.err;
+  EXPECT_EQ(ReadFileBytes(Out()), withFailure);
+  EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{kListing, "/shop/2/"}));
+  // The report goes on after the first run's lines.
+  const std::string report = ReadFileBytes(Out("report.jsonl"));
+  EXPECT_TRUE(report.starts_with(firstReport)) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6);
+
+  site_.Serve("/shop/2/", ShopPage("two"));
+  const ChildResult repaired = RunTokyo(site_.BaseUrl(), {"--resume"});
+  EXPECT_EQ(repaired.exitStatus, 0) << repaired.err;
+  const std::string resumed = ReadFileBytes(Out());
+  ASSERT_EQ(RunTokyo(site_.BaseUrl(), {}).exitStatus, 0);
+  EXPECT_EQ(resumed, ReadFileBytes(Out()));
+  EXPECT_NE(resumed, withFailure);
+}
+
+// A second run on a file that a run holds, new or going on, is refused before it changes a
+// byte.
+TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
+  site_.ServeStall(kListing, "<html>");
+  auto first = Start({"--out", Out(), "--category", "1", "--pref", "13"}, site_.BaseUrl());
+  const auto until = std::chrono::steady_clock::now() + kRunTimeout;
+  while (site_.Requests().empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_FALSE(site_.Requests().empty());
+  const std::string held = ReadFileBytes(Out());
+  ASSERT_EQ(held, CsvHeaderLine() + "\r\n");
+
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{}, std::vector<std::string>{"--resume"},
+        std::vector<std::string>{"--encoding", "utf-8"}}) {
+    const ChildResult second = RunTokyo(site_.BaseUrl(), more);
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitStatus, 4) << second.err;
+    EXPECT_EQ(second.err, "このファイルは別の取得処理が使用中です。\n");
+    EXPECT_EQ(ReadFileBytes(Out()), held);
+  }
+  EXPECT_EQ(site_.Requests().size(), 1u);
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->Wait(kRunTimeout).exitStatus, 130);
+}
+
+// The report written into the output would mix its lines into the rows or empty them: any
+// name for the output file is refused before a file is opened.
+TEST_F(HarvestCliFeatures, Files_AReportNamingTheOutputIsRefused) {
+  const std::string rows = CsvHeaderLine() + "\r\n";
+  WriteFileBytes(Out(), rows);
+  ASSERT_EQ(::link(Out().c_str(), Out("hard.csv").c_str()), 0);
+  ASSERT_EQ(::symlink(Out().c_str(), Out("soft.csv").c_str()), 0);
+  const struct {
+    std::string out;
+    std::string report;
+  } cases[] = {
+      {Out(), Out()},
+      {Out(), Out("hard.csv")},
+      {Out(), Out("soft.csv")},
+      {Out(), dir_.path() + "/tmp/../out.csv"},
+      {Out("new.csv"), Out("new.csv")},  // neither exists yet
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    for (const char* resume : {"", "--resume"}) {
+      std::vector<std::string> args{"--out",  c.out, "--category", "1",
+                                    "--pref", "13",  "--report",   c.report};
+      if (*resume) args.push_back(resume);
+      const ChildResult result = Run(args, site_.BaseUrl());
+      ASSERT_TRUE(result.finished);
+      EXPECT_EQ(result.exitStatus, 2) << result.err;
+      EXPECT_NE(result.err.find("--report"), std::string::npos) << result.err;
+    }
+  }
+  EXPECT_TRUE(site_.Requests().empty());
+  EXPECT_EQ(ReadFileBytes(Out()), rows);
+  EXPECT_FALSE(std::filesystem::exists(Out("new.csv")));
 }
 
 TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {
