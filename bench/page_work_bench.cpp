@@ -75,11 +75,11 @@ void HandlePage(const Page& page, const std::string& pageFile, CsvWriter& csv, d
     }
     return;
   }
-  ShopRecord record = ScanShopDetail(lines, never);
+  ShopRecord record = ScanShopDetail(lines, never, CsvEncoding::kCp932);
   record.DetailUrl = "http://127.0.0.1" + page.path;
   const double start = CpuMicros();
   StopSignal noStop;
-  csv.WriteLine(FormatCsvRecord(record), noStop);
+  csv.WriteLine(FormatCsvRecord(record, CsvEncoding::kCp932), noStop);
   csvMicros += CpuMicros() - start;
 }
 
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     csv.Take(work + "/out.csv", CsvWriter::Missing::kCreate);
     csv.StartOver();
     StopSignal noStop;
-    csv.WriteLine(CsvHeaderLine(), noStop);
+    csv.WriteLine(CsvHeaderLine(CsvEncoding::kCp932), noStop);
     double csvMicros = 0;
     const double start = CpuMicros();
     for (size_t i = 0; i < pages.size(); ++i) HandlePage(pages[i], files[i], csv, csvMicros);
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     for (const Page& page : pages) {
       if (page.listing) continue;
       ++details;
-      ScanShopDetail(SplitPageLines(page.html), never);
+      ScanShopDetail(SplitPageLines(page.html), never, CsvEncoding::kCp932);
     }
     scanPerPage.push_back((CpuMicros() - scanStart) / details);
   }

@@ -103,7 +103,7 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
     case PageOutcome::kRefused:
     case PageOutcome::kServerError:
     case PageOutcome::kNoResponse:
-      end_.failedPages.push_back({fetch.url, fetch.outcome, fetch.status});
+      end_.failedPages.push_back(fetch);
       break;
   }
   if (report_) report_->Record(fetch);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "harvest/csv_format.h"
 #include "platform/files.h"
 
 namespace quelmo {

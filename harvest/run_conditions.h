@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "harvest/csv_encoding.h"
 #include "harvest/csv_file.h"
-#include "harvest/csv_format.h"
 #include "harvest/resume_file.h"
 
 namespace quelmo {

@@ -277,7 +277,7 @@ TEST_F(HarvestCliFeatures, Resume_AfterAKillAtARandomMomentGivesTheUninterrupted
 // Whatever the file is, it is refused as it stands: a message naming it, exit 2, not a byte
 // changed and nothing fetched.
 TEST_F(HarvestCliFeatures, Resume_RefusesAFileItCannotGoOnWith) {
-  const std::string header = CsvHeaderLine() + "\r\n";
+  const std::string header = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
   ShopRecord record = EmptyShopRecord(CsvEncoding::kCp932);
   record.DetailUrl = site_.Url("/shop/1/");
   const std::string whole = header + FormatCsvRecord(record, CsvEncoding::kCp932) + "\r\n";
@@ -383,7 +383,7 @@ TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
   }
   ASSERT_FALSE(site_.Requests().empty());
   const std::string held = ReadFileBytes(Out());
-  ASSERT_EQ(held, CsvHeaderLine() + "\r\n");
+  ASSERT_EQ(held, CsvHeaderLine(CsvEncoding::kCp932) + "\r\n");
 
   for (const std::vector<std::string>& more :
        {std::vector<std::string>{}, std::vector<std::string>{"--resume"},
@@ -402,7 +402,7 @@ TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
 // The report written into the output would mix its lines into the rows or empty them: any
 // name for the output file is refused before a file is opened.
 TEST_F(HarvestCliFeatures, Files_AReportNamingTheOutputIsRefused) {
-  const std::string rows = CsvHeaderLine() + "\r\n";
+  const std::string rows = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
   WriteFileBytes(Out(), rows);
   ASSERT_EQ(::link(Out().c_str(), Out("hard.csv").c_str()), 0);
   ASSERT_EQ(::symlink(Out().c_str(), Out("soft.csv").c_str()), 0);
@@ -450,7 +450,7 @@ TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {
   // The Shift-JIS file holds the same apart from the character it lacks.
   const ChildResult cp932 = RunTokyo(site_.BaseUrl(), {});
   ASSERT_EQ(cp932.exitStatus, 0) << cp932.err;
-  EXPECT_EQ(ReadFileBytes(Out()), CsvHeaderLine() + "\r\n" + Utf8ToCp932(row));
+  EXPECT_EQ(ReadFileBytes(Out()), CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" + Utf8ToCp932(row));
   EXPECT_EQ(Utf8ToCp932(row).substr(0, 4), "\"?" + Utf8ToCp932("野"));
 }
 
