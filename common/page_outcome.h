@@ -12,10 +12,14 @@ enum class PageOutcome {
   kServerError,  // 5xx
   kNoResponse,   // no answer at all: no connection, silence, a redirect that was not followed
   kCutShort,     // an answer whose body did not arrive whole
-  kStopped,      // the run was stopped during the fetch
+  // A success whose body cannot be the page asked for: in a content coding we did not ask
+  // for, or (as the page's reader decides) empty or without the marks every such page has.
+  kNotUnderstood,
+  kStopped,  // the run was stopped during the fetch
 };
 
-// "ok", "not found", "refused", "server error", "no response", "cut short", "stopped".
+// "ok", "not found", "refused", "server error", "no response", "cut short", "not understood",
+// "stopped".
 std::string_view OutcomeName(PageOutcome outcome);
 
 // The outcome of an answer with this status whose body arrived whole.

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -51,7 +52,8 @@ class TMyThread {
   bool OpenOutput();  // false (with the failure noted) when the output cannot be written
   void VisitListing(size_t category, size_t prefecture);
   void WalkListing(const std::string& address);
-  bool TakeShopsOnPage(const std::vector<std::string>& lines);
+  bool TakeShopsOnPage(const std::vector<std::string>& lines,
+                       std::optional<std::set<std::string>>& shopsTaken);
   void ExtractShopDetail(const std::string& path);
   std::optional<std::string> ShopDetailPath(std::string_view line) const;
 
@@ -60,19 +62,25 @@ class TMyThread {
   void UpdateStatus();
   void NotifyFinished();
 
+  // Whether a page that arrived whole is the kind of page it was asked for.
+  using PageCheck = bool (*)(const std::vector<std::string>& lines);
   // Fetches url into the page file (asking again when the site says so), pauses, and reads
-  // the page back. A page that did not end ok reads as an empty page.
-  std::vector<std::string> FetchPage(const std::string& url);
+  // the page back. A page that did not end ok, or that fails understood, reads as an empty page.
+  std::vector<std::string> FetchPage(const std::string& url, PageCheck understood);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
   void ReplaceCsvLine(std::size_t index, const std::string& line);  // the run stops on failure
   bool CutTornRow();  // false (and the run stops) when it fails
   void FailFile(const std::string& path, const std::string& reason);
-  bool StopRequested() const {
-    return Terminated() || end_.fileFailure.has_value() || end_.unexpectedError.has_value() ||
-           end_.foreignFile;
+  // The page in hand cannot be finished: the user stopped the run or a file broke.
+  bool Interrupted() const {
+    return Terminated() || end_.fileFailure.has_value() || end_.unexpectedError.has_value();
   }
+  // No further page is asked for: interrupted, the site was given up on, or the file to go on
+  // with is of other conditions.
+  bool StopRequested() const { return Interrupted() || end_.gaveUp || end_.foreignFile; }
   bool SiteUnreachable() const;
+  bool SiteUnreadable() const;
 
   RunConditions conditions_;
   HarvestHost& host_;
@@ -86,6 +94,9 @@ class TMyThread {
   RunEnd end_;
   int fetchesMade_ = 0;
   bool siteAnswered_ = false;  // some fetch got an answer from a working site
+  int listingsVisited_ = 0;
+  int listingsRead_ = 0;    // listings whose first page was fetched and understood
+  int failuresInARow_ = 0;  // failed pages since the last one that ended ok
   std::thread thread_;
   bool started_ = false;
 };
