@@ -1,7 +1,8 @@
 // quelmo-harvest: the harvest engine run from the command line, for automation and tests.
 #include <csignal>
 #include <cstdio>
-#include <memory>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,14 +11,15 @@
 #include <unistd.h>
 
 #include "cli/console_host.h"
+#include "cli/harvest_job.h"
 #include "cli/harvest_options.h"
-#include "cli/json_lines_report.h"
 #include "cli/run_files.h"
 #include "cli/run_verdict.h"
 #include "cli/stop_signal_watcher.h"
 #include "common/page_fetcher.h"
 #include "harvest/my_thread.h"
 #include "harvest/pause.h"
+#include "harvest/previous_list.h"
 #include "platform/environment_folder.h"
 #include "platform/private_temp_dir.h"
 
@@ -33,7 +35,31 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return kExitUsage;
   }
-  RunFilesTaken taken = TakeRunFiles(parsed.options);
+  HarvestOptions options = parsed.options;
+  std::optional<PreviousList> since;
+  if (!options.jobName.empty()) {
+    Result<JobRun> job = PrepareJobRun(std::time(nullptr), options);
+    if (!job) {
+      std::fprintf(stderr, "%s\n", job.failure().reason.c_str());
+      return kExitUsage;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(job->outDir, error);
+    if (error) {
+      std::fprintf(stderr, "出力先のフォルダを作成できませんでした: %s (%s)\n", job->outDir.c_str(),
+                   error.message().c_str());
+      return kExitOutputFailure;
+    }
+    since = std::move(job->since);
+  } else if (!options.sincePath.empty()) {
+    Result<PreviousList> read = ReadPreviousList(options.sincePath);
+    if (!read) {
+      std::fprintf(stderr, "%s\n", read.failure().reason.c_str());
+      return kExitUsage;
+    }
+    since = std::move(*read);
+  }
+  RunFilesTaken taken = TakeRunFiles(options);
   if (!taken.files) {
     std::fprintf(stderr, "%s\n", taken.refusal.message.c_str());
     return taken.refusal.exitStatus;
@@ -58,8 +84,8 @@ int main(int argc, char** argv) {
   ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
   CurlPageFetcher fetcher;
   InterruptiblePause pause;
-  RunConditions conditions =
-      BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp", std::move(files.resume));
+  RunConditions conditions = BuildRunConditions(options, tempDir->path() + "/page.tmp",
+                                                std::move(files.resume), std::move(since));
   conditions.output = std::move(files.output);
   TMyThread worker(std::move(conditions), host, fetcher, pause, files.report.get());
   // A stop signal does what the window's cancel button does.
@@ -70,9 +96,11 @@ int main(int argc, char** argv) {
 
   const RunEnd& end = host.runEnd();
   std::fputs(FailedPagesText(end).c_str(), stderr);
+  std::fputs(ListChangesText(end).c_str(), stderr);
+  if (!options.jobName.empty()) std::fputs(JobFilesText(options, end).c_str(), stderr);
   RunVerdict verdict = JudgeRun(stopSignals.ReceivedSignal(), end);
   if (files.report && files.report->failure() && verdict.exitStatus != kExitInterrupted) {
-    verdict = WriteFailure(parsed.options.reportPath, files.report->failure()->reason);
+    verdict = WriteFailure(options.reportPath, files.report->failure()->reason);
   }
   if (!verdict.message.empty()) std::fprintf(stderr, "%s\n", verdict.message.c_str());
   return verdict.exitStatus;

@@ -20,6 +20,7 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
   }
   if (!CutTornRow()) return;
   if (visit != VisitReplay::Visit::kNew) {
+    ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
     // A resumed run finds this visit's row in its file: no fetch, no second row.
     if (visit == VisitReplay::Visit::kWritten) return;
@@ -35,6 +36,7 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
   if (visit == VisitReplay::Visit::kFetchAgain) {
     ReplaceCsvLine(replay_.row() + 1, line);
   } else if (WriteCsvLine(line)) {
+    ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
   }
 }

@@ -6,42 +6,13 @@
 #include <sys/stat.h>
 
 #include "harvest/csv_format.h"
+#include "harvest/csv_rows.h"
 #include "platform/files.h"
 
 namespace quelmo {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// The values of a row written by FormatCsvRecord: every field quoted, quotes inside doubled.
-// nullopt for anything else. Byte by byte is safe in both encodings: neither the quote nor the
-// comma occurs inside a multi-byte character of code page 932 or UTF-8.
-std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
-  // No value of ours holds a line break.
-  if (row.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
-  std::vector<std::string> fields;
-  size_t pos = 0;
-  while (true) {
-    if (pos >= row.size() || row[pos] != '"') return std::nullopt;
-    std::string value;
-    for (++pos;; ++pos) {
-      if (pos >= row.size()) return std::nullopt;
-      if (row[pos] != '"') {
-        value.push_back(row[pos]);
-      } else if (pos + 1 < row.size() && row[pos + 1] == '"') {
-        value.push_back('"');
-        ++pos;
-      } else {
-        break;
-      }
-    }
-    fields.push_back(std::move(value));
-    ++pos;
-    if (pos == row.size()) return fields;
-    if (row[pos] != ',') return std::nullopt;
-    ++pos;
-  }
-}
 
 ResumeRead Problem(std::string text, bool ours = false) {
   return ResumeRead{std::nullopt, std::move(text), ours};
@@ -73,9 +44,9 @@ ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
   if (struct stat status{}; ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
     return Problem("続きから取得する出力ファイルが通常のファイルではありません: " + path);
   }
-  const Result<std::string> read = ReadWholeFile(path, MissingFile::kFails);
-  if (!read) return Problem(CannotOpenToResume(path, read.failure().reason));
-  const std::string& bytes = *read;
+  const Result<std::string> file = ReadWholeFile(path, MissingFile::kFails);
+  if (!file) return Problem(CannotOpenToResume(path, file.failure().reason));
+  const std::string& bytes = *file;
   const std::string header = CsvHeaderLine(encoding) + std::string(kLineEnd);
   if (bytes.compare(0, header.size(), header) != 0) {
     return Problem("出力ファイルがこのツールの CSV（" +
@@ -83,25 +54,20 @@ ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
                    "）の見出し行で始まっていないため、続きから取得できません: " + path);
   }
 
-  ResumePoint point;
-  size_t start = header.size();
-  for (size_t end; (end = bytes.find(kLineEnd, start)) != std::string::npos;
-       start = end + kLineEnd.size()) {
-    const std::string_view row = std::string_view(bytes).substr(start, end - start);
-    const auto fields = SplitRow(row);
-    if (!fields || fields->size() != kCsvColumns) {
-      return Problem(NotARow(point.detailUrls.size() + 2, path), true);
-    }
-    if (AddressOnly(row, encoding)) point.addressOnlyRows.push_back(point.detailUrls.size());
-    point.detailUrls.push_back(fields->back());
-  }
+  const WrittenRows read = ReadWrittenRows(bytes, header.size());
+  if (read.strayLine) return Problem(NotARow(*read.strayLine + 2, path), true);
   // Only the beginning of a row, torn by a kill, is cut off; lines ended otherwise or a note
   // are someone else's, and the file stays as it is.
-  const std::string_view tail = std::string_view(bytes).substr(start);
+  const std::string_view tail = std::string_view(bytes).substr(read.wholeLinesSize);
   if (!tail.empty() && (tail.front() != '"' || tail.find_first_of("\r\n") != std::string::npos)) {
-    return Problem(NotARow(point.detailUrls.size() + 2, path), true);
+    return Problem(NotARow(read.rows.size() + 2, path), true);
   }
-  point.wholeLinesSize = start;
+  ResumePoint point;
+  for (const WrittenRow& row : read.rows) {
+    if (AddressOnly(row.line, encoding)) point.addressOnlyRows.push_back(point.detailUrls.size());
+    point.detailUrls.push_back(row.fields.back());
+  }
+  point.wholeLinesSize = read.wholeLinesSize;
   return ResumeRead{std::move(point), {}, true};
 }
 

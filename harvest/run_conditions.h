@@ -9,6 +9,7 @@
 
 #include "harvest/csv_encoding.h"
 #include "harvest/csv_file.h"
+#include "harvest/previous_list.h"
 #include "harvest/resume_file.h"
 
 namespace quelmo {
@@ -44,6 +45,14 @@ struct RunConditions {
   // second run on it is refused before anything else happens. Left closed, the run takes it.
   CsvWriter output;
   CsvEncoding encoding = CsvEncoding::kCp932;
+  bool unique = false;  // each shop visited and written once, however often it is linked
+  // The list an earlier run wrote, as the host read it: only the shops it lacks are visited
+  // (each once), and the run tells which of its shops have left the site. Empty: every shop.
+  std::optional<PreviousList> since;
+  // Where the rows of since whose shops have left go, under since's header; empty for
+  // nowhere. Written at the end of the run; with goneFileOnlyWhenAny only when a shop left.
+  std::string gonePath;
+  bool goneFileOnlyWhenAny = false;
 };
 
 // Every category and prefecture of the catalog, nothing ticked, texts as the window shows

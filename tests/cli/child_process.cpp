@@ -1,30 +1,19 @@
 #include "tests/cli/child_process.h"
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/file_bytes.h"
+#include "tests/support/wait_until.h"
+
 extern char** environ;
 
 namespace quelmo::test {
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env,
                            const std::string& outputDir, int stderrFd)
@@ -86,26 +75,17 @@ void ChildProcess::Signal(int signal) {
 
 ChildResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
   ChildResult result;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
   int status = 0;
-  while (true) {
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      result.finished = true;
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  result.finished = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+  if (!result.finished) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
   }
   pid_ = -1;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
-  result.out = ReadAll(outPath_);
-  result.err = ReadAll(errPath_);
+  result.out = ReadFileBytes(outPath_);
+  result.err = ReadFileBytes(errPath_);
   return result;
 }
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <random>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,10 +12,11 @@
 #include "harvest/csv_format.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"
-#include "tests/cli/child_process.h"
+#include "tests/cli/harvest_cli_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fixture_http_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/listing_page.h"
+#include "tests/support/wait_until.h"
 #include "tools/demo_site/demo_pages.h"
 #include "tools/demo_site/demo_shops.h"
 #include "tools/demo_site/demo_site.h"
@@ -25,51 +24,24 @@
 namespace quelmo::test {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kRunTimeout = 60s;
 constexpr const char* kListing = "/sekkotsu-seitai/list/reg_13/";
-
-// A listing page announcing count shops, linking the shop paths, with more (a next link...).
-std::string ListingPage(int count, const std::vector<std::string>& shops,
-                        const std::string& more = "") {
-  std::string html = "<html><head>\n" + more + "\n</head><body>\n<span class=\"count_num\">\n" +
-                     std::to_string(count) + "\n</span>\n";
-  for (const std::string& shop : shops) {
-    html += "<a href=\"" + shop + "\" class=\"shop_detail_link\">shop</a>\n";
-  }
-  return html + "</body></html>\n";
-}
 
 std::string ShopPage(const std::string& name) {
   return "<table>\n<th>施設名</th>\n<td>\n" + name + "\n</td>\n</table>\n";
 }
 
-class HarvestCliFeatures : public ::testing::Test {
+class HarvestCliFeatures : public HarvestCliFixture {
  protected:
-  void SetUp() override { std::filesystem::create_directory(dir_.File("tmp")); }
-
-  std::string Out(const std::string& name = "out.csv") const { return dir_.File(name); }
-
-  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args, const std::string& site) {
-    args.insert(args.end(), {"--site", site, "--pause-ms", "0"});
-    return std::make_unique<ChildProcess>(
-        QUELMO_HARVEST_BIN, args, std::map<std::string, std::string>{{"TMPDIR", dir_.File("tmp")}},
-        dir_.path());
-  }
-  ChildResult Run(std::vector<std::string> args, const std::string& site) {
-    return Start(std::move(args), site)->Wait(kRunTimeout);
-  }
   // A run of category 1 in Tokyo, the listing the fixture servers serve.
   ChildResult RunTokyo(const std::string& site, std::vector<std::string> more = {"--all-pages"}) {
-    std::vector<std::string> args{"--out", Out(), "--category", "1", "--pref", "13"};
+    std::vector<std::string> args{"--out", outPath(), "--category", "1", "--pref", "13"};
     args.insert(args.end(), more.begin(), more.end());
-    return Run(args, site);
+    return Run(AtSite(args, site));
   }
 
   // The rows of the output file, without the header.
   std::vector<std::string> DetailUrls() const {
-    const ResumeRead read = ReadResumePoint(Out(), CsvEncoding::kCp932);
+    const ResumeRead read = ReadResumePoint(outPath(), CsvEncoding::kCp932);
     EXPECT_TRUE(read.point.has_value()) << read.problem;
     return read.point ? read.point->detailUrls : std::vector<std::string>{};
   }
@@ -79,7 +51,6 @@ class HarvestCliFeatures : public ::testing::Test {
     return {all.begin() + static_cast<long>(count), all.end()};
   }
 
-  TempDir dir_;
   FixtureHttpServer site_;
 };
 
@@ -221,8 +192,8 @@ TEST_F(HarvestCliFeatures, AllPages_ReadsTwoHundredPagesAtMost) {
 TEST_F(HarvestCliFeatures, AllPages_TakesEveryShopTheDemoListingAnnounces) {
   demo::DemoSite demo;
   ASSERT_TRUE(demo.Start());
-  const ChildResult result =
-      Run({"--out", Out(), "--category", "1", "--pref", "27", "--all-pages"}, demo.baseAddress());
+  const ChildResult result = Run(AtSite(
+      {"--out", outPath(), "--category", "1", "--pref", "27", "--all-pages"}, demo.baseAddress()));
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -249,45 +220,53 @@ void ServeDemoOsaka(FixtureHttpServer& site) {
   }
 }
 
-TEST_F(HarvestCliFeatures, Resume_AfterAKillAtARandomMomentGivesTheUninterruptedFile) {
+TEST_F(HarvestCliFeatures, Resume_AfterAKillAnywhereInTheRunGivesTheUninterruptedFile) {
   ServeDemoOsaka(site_);
-  const std::vector<std::string> osaka{"--category", "1", "--pref", "27", "--all-pages"};
-  auto withOut = [&](const std::string& out, std::vector<std::string> more = {}) {
-    std::vector<std::string> args{"--out", out};
-    args.insert(args.end(), osaka.begin(), osaka.end());
+  auto osaka = [&](const std::string& out, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"--out", out, "--category", "1", "--pref", "27", "--all-pages"};
     args.insert(args.end(), more.begin(), more.end());
-    return args;
-  };
-  // Slow enough for a kill to land anywhere in the run, a row's writing included.
-  auto startPaced = [&](std::vector<std::string> args) {
-    args.insert(args.end(), {"--site", site_.BaseUrl(), "--pause-ms", "10"});
-    return std::make_unique<ChildProcess>(
-        QUELMO_HARVEST_BIN, args, std::map<std::string, std::string>{{"TMPDIR", dir_.File("tmp")}},
-        dir_.path());
+    return AtSite(args, site_.BaseUrl());
   };
 
-  const auto whole = startPaced(withOut(Out("whole.csv")))->Wait(kRunTimeout);
+  const auto whole = Run(osaka(outPath("whole.csv")));
   ASSERT_EQ(whole.exitStatus, 0) << whole.err;
-  const std::string expected = ReadFileBytes(Out("whole.csv"));
+  const std::string expected = ReadFileBytes(outPath("whole.csv"));
   const auto wholeRequests = site_.Requests().size();
+  ASSERT_EQ(wholeRequests, 48u);  // three listing pages of 20, 20 and 5 shops
 
-  std::mt19937 random(std::random_device{}());
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string out = Out("killed" + std::to_string(attempt) + ".csv");
-    const size_t before = site_.Requests().size();
-    auto child = startPaced(withOut(out));
-    // The header is written before the first fetch; then kill somewhere in the run.
-    while (site_.Requests().size() == before) std::this_thread::sleep_for(1ms);
-    const auto delay = std::uniform_int_distribution<int>(0, 600)(random);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  // The kill comes while the site holds back the run's request of this number (from 1).
+  const struct {
+    size_t request;
+    const char* what;
+    bool tornRow;  // the file then ends in half a row, as when the kill comes while writing it
+  } kills[] = {
+      {1, "the first listing page: only the header is written", false},
+      {2, "the first shop", false},
+      {22, "the second listing page, after a whole page of shops", false},
+      {30, "a shop of the second page", false},
+      {31, "a shop of the second page, killed while its row was written", true},
+      {48, "the last shop", false},
+  };
+  for (const auto& kill : kills) {
+    SCOPED_TRACE(kill.what);
+    const std::string out = outPath("killed" + std::to_string(kill.request) + ".csv");
+    site_.HoldRequest(site_.Requests().size() + kill.request);
+    auto child = Start(osaka(out));
+    ASSERT_TRUE(WaitUntil([&] { return site_.Holding(); }, kRunTimeout));
     child->Signal(SIGKILL);
-    child->Wait(kRunTimeout);
-    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+    ASSERT_TRUE(child->Wait(kRunTimeout).finished);
+    site_.ReleaseHeld();
+    if (kill.tornRow) {
+      const std::string rows = ReadFileBytes(out);
+      ASSERT_TRUE(expected.starts_with(rows));
+      const size_t rowEnd = expected.find("\r\n", rows.size());
+      WriteFileBytes(out, rows + expected.substr(rows.size(), (rowEnd - rows.size()) / 2));
+    }
 
     const ResumeRead written = ReadResumePoint(out, CsvEncoding::kCp932);
     ASSERT_TRUE(written.point.has_value()) << written.problem;
     const size_t resumedFrom = site_.Requests().size();
-    const auto resumed = startPaced(withOut(out, {"--resume"}))->Wait(kRunTimeout);
+    const auto resumed = Run(osaka(out, {"--resume"}));
     ASSERT_TRUE(resumed.finished);
     EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
     EXPECT_EQ(ReadFileBytes(out), expected);
@@ -320,26 +299,27 @@ TEST_F(HarvestCliFeatures, Resume_RefusesAFileItCannotGoOnWith) {
       {"note.csv", whole + Utf8ToCp932("メモ: 続きは明日\r\n")},
       {"cr-alone.csv", whole + "\r"},
   };
-  std::vector<std::string> outs{Out("missing.csv"), dir_.File("tmp")};
+  std::vector<std::string> outs{outPath("missing.csv"), dir_.File("tmp")};
   for (const auto& file : files) {
-    outs.push_back(Out(file.name));
+    outs.push_back(outPath(file.name));
     WriteFileBytes(outs.back(), file.bytes);
   }
-  outs.push_back(Out("out.fifo"));
+  outs.push_back(outPath("out.fifo"));
   ASSERT_EQ(::mkfifo(outs.back().c_str(), 0600), 0);
 
   for (const std::string& out : outs) {
     SCOPED_TRACE(out);
     const ChildResult result =
-        Run({"--out", out, "--category", "1", "--pref", "13", "--resume"}, site_.BaseUrl());
+        Run(AtSite({"--out", out, "--category", "1", "--pref", "13", "--resume"}, site_.BaseUrl()));
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitStatus, 2) << result.err;
     EXPECT_NE(result.err.find(out), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
   }
   EXPECT_TRUE(site_.Requests().empty());
-  EXPECT_FALSE(std::filesystem::exists(Out("missing.csv")));
-  for (const auto& file : files) EXPECT_EQ(ReadFileBytes(Out(file.name)), file.bytes) << file.name;
+  EXPECT_FALSE(std::filesystem::exists(outPath("missing.csv")));
+  for (const auto& file : files)
+    EXPECT_EQ(ReadFileBytes(outPath(file.name)), file.bytes) << file.name;
 }
 
 // A file whose first row is not this run's first shop was written under other conditions: it is
@@ -349,12 +329,12 @@ TEST_F(HarvestCliFeatures, Resume_RefusesAFileOfOtherConditions) {
   site_.Serve("/shop/1/", ShopPage("one"));
   site_.Serve("/shop/2/", ShopPage("two"));
   ASSERT_EQ(RunTokyo(site_.BaseUrl(), {}).exitStatus, 0);
-  const std::string whole = ReadFileBytes(Out());
+  const std::string whole = ReadFileBytes(outPath());
   const size_t firstRow = whole.find("\r\n") + 2;
   // Osaka's file, say: its first row is another shop's.
   const std::string other =
       whole.substr(0, firstRow) + whole.substr(whole.find("\r\n", firstRow) + 2) + "\"torn";
-  WriteFileBytes(Out(), other);
+  WriteFileBytes(outPath(), other);
   const size_t before = site_.Requests().size();
 
   const ChildResult result = RunTokyo(site_.BaseUrl(), {"--resume"});
@@ -362,7 +342,7 @@ TEST_F(HarvestCliFeatures, Resume_RefusesAFileOfOtherConditions) {
   EXPECT_EQ(result.exitStatus, 2) << result.err;
   EXPECT_EQ(result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1),
             "このファイルは別の条件で取得したものです。\n");
-  EXPECT_EQ(ReadFileBytes(Out()), other);
+  EXPECT_EQ(ReadFileBytes(outPath()), other);
   EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{kListing}));
 }
 
@@ -373,31 +353,31 @@ TEST_F(HarvestCliFeatures, Resume_FetchesTheRowsOfFailedPagesAgain) {
   site_.Serve("/shop/1/", ShopPage("one"));
   site_.Serve("/shop/3/", ShopPage("three"));
   // The second shop's page answers 404 for now.
-  const ChildResult failing = RunTokyo(site_.BaseUrl(), {"--report", Out("report.jsonl")});
+  const ChildResult failing = RunTokyo(site_.BaseUrl(), {"--report", outPath("report.jsonl")});
   ASSERT_EQ(failing.exitStatus, 5) << failing.err;
-  const std::string withFailure = ReadFileBytes(Out());
-  const std::string firstReport = ReadFileBytes(Out("report.jsonl"));
+  const std::string withFailure = ReadFileBytes(outPath());
+  const std::string firstReport = ReadFileBytes(outPath("report.jsonl"));
   ASSERT_EQ(std::count(firstReport.begin(), firstReport.end(), '\n'), 4);
 
   const size_t before = site_.Requests().size();
   const ChildResult stillFailing =
-      RunTokyo(site_.BaseUrl(), {"--resume", "--report", Out("report.jsonl")});
+      RunTokyo(site_.BaseUrl(), {"--resume", "--report", outPath("report.jsonl")});
   EXPECT_EQ(stillFailing.exitStatus, 5) << stillFailing.err;
   EXPECT_NE(stillFailing.err.find(site_.Url("/shop/2/") + " (not found, 404)"), std::string::npos)
       << stillFailing.err;
-  EXPECT_EQ(ReadFileBytes(Out()), withFailure);
+  EXPECT_EQ(ReadFileBytes(outPath()), withFailure);
   EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{kListing, "/shop/2/"}));
   // The report goes on after the first run's lines.
-  const std::string report = ReadFileBytes(Out("report.jsonl"));
+  const std::string report = ReadFileBytes(outPath("report.jsonl"));
   EXPECT_TRUE(report.starts_with(firstReport)) << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6);
 
   site_.Serve("/shop/2/", ShopPage("two"));
   const ChildResult repaired = RunTokyo(site_.BaseUrl(), {"--resume"});
   EXPECT_EQ(repaired.exitStatus, 0) << repaired.err;
-  const std::string resumed = ReadFileBytes(Out());
+  const std::string resumed = ReadFileBytes(outPath());
   ASSERT_EQ(RunTokyo(site_.BaseUrl(), {}).exitStatus, 0);
-  EXPECT_EQ(resumed, ReadFileBytes(Out()));
+  EXPECT_EQ(resumed, ReadFileBytes(outPath()));
   EXPECT_NE(resumed, withFailure);
 }
 
@@ -405,13 +385,10 @@ TEST_F(HarvestCliFeatures, Resume_FetchesTheRowsOfFailedPagesAgain) {
 // byte.
 TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
   site_.ServeStall(kListing, "<html>");
-  auto first = Start({"--out", Out(), "--category", "1", "--pref", "13"}, site_.BaseUrl());
-  const auto until = std::chrono::steady_clock::now() + kRunTimeout;
-  while (site_.Requests().empty() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(1ms);
-  }
-  ASSERT_FALSE(site_.Requests().empty());
-  const std::string held = ReadFileBytes(Out());
+  auto first =
+      Start(AtSite({"--out", outPath(), "--category", "1", "--pref", "13"}, site_.BaseUrl()));
+  ASSERT_TRUE(WaitUntil([&] { return !site_.Requests().empty(); }, kRunTimeout));
+  const std::string held = ReadFileBytes(outPath());
   ASSERT_EQ(held, CsvHeaderLine(CsvEncoding::kCp932) + "\r\n");
 
   for (const std::vector<std::string>& more :
@@ -421,7 +398,7 @@ TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.exitStatus, 4) << second.err;
     EXPECT_EQ(second.err, "このファイルは別の取得処理が使用中です。\n");
-    EXPECT_EQ(ReadFileBytes(Out()), held);
+    EXPECT_EQ(ReadFileBytes(outPath()), held);
   }
   EXPECT_EQ(site_.Requests().size(), 1u);
   first->Signal(SIGTERM);
@@ -432,18 +409,18 @@ TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
 // name for the output file is refused before a file is opened.
 TEST_F(HarvestCliFeatures, Files_AReportNamingTheOutputIsRefused) {
   const std::string rows = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
-  WriteFileBytes(Out(), rows);
-  ASSERT_EQ(::link(Out().c_str(), Out("hard.csv").c_str()), 0);
-  ASSERT_EQ(::symlink(Out().c_str(), Out("soft.csv").c_str()), 0);
+  WriteFileBytes(outPath(), rows);
+  ASSERT_EQ(::link(outPath().c_str(), outPath("hard.csv").c_str()), 0);
+  ASSERT_EQ(::symlink(outPath().c_str(), outPath("soft.csv").c_str()), 0);
   const struct {
     std::string out;
     std::string report;
   } cases[] = {
-      {Out(), Out()},
-      {Out(), Out("hard.csv")},
-      {Out(), Out("soft.csv")},
-      {Out(), dir_.path() + "/tmp/../out.csv"},
-      {Out("new.csv"), Out("new.csv")},  // neither exists yet
+      {outPath(), outPath()},
+      {outPath(), outPath("hard.csv")},
+      {outPath(), outPath("soft.csv")},
+      {outPath(), dir_.path() + "/tmp/../out.csv"},
+      {outPath("new.csv"), outPath("new.csv")},  // neither exists yet
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
@@ -451,15 +428,15 @@ TEST_F(HarvestCliFeatures, Files_AReportNamingTheOutputIsRefused) {
       std::vector<std::string> args{"--out",  c.out, "--category", "1",
                                     "--pref", "13",  "--report",   c.report};
       if (*resume) args.push_back(resume);
-      const ChildResult result = Run(args, site_.BaseUrl());
+      const ChildResult result = Run(AtSite(args, site_.BaseUrl()));
       ASSERT_TRUE(result.finished);
       EXPECT_EQ(result.exitStatus, 2) << result.err;
       EXPECT_NE(result.err.find("--report"), std::string::npos) << result.err;
     }
   }
   EXPECT_TRUE(site_.Requests().empty());
-  EXPECT_EQ(ReadFileBytes(Out()), rows);
-  EXPECT_FALSE(std::filesystem::exists(Out("new.csv")));
+  EXPECT_EQ(ReadFileBytes(outPath()), rows);
+  EXPECT_FALSE(std::filesystem::exists(outPath("new.csv")));
 }
 
 TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {
@@ -469,7 +446,7 @@ TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {
   const ChildResult utf8 = RunTokyo(site_.BaseUrl(), {"--encoding", "utf-8"});
   ASSERT_TRUE(utf8.finished);
   EXPECT_EQ(utf8.exitStatus, 0) << utf8.err;
-  const std::string utf8File = ReadFileBytes(Out());
+  const std::string utf8File = ReadFileBytes(outPath());
   const std::string row =
       "\"𠮷野家&髙橋 ①\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\","
       "\"\",\"\",\"\",\"" +
@@ -479,7 +456,8 @@ TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {
   // The Shift-JIS file holds the same apart from the character it lacks.
   const ChildResult cp932 = RunTokyo(site_.BaseUrl(), {});
   ASSERT_EQ(cp932.exitStatus, 0) << cp932.err;
-  EXPECT_EQ(ReadFileBytes(Out()), CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" + Utf8ToCp932(row));
+  EXPECT_EQ(ReadFileBytes(outPath()),
+            CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" + Utf8ToCp932(row));
   EXPECT_EQ(Utf8ToCp932(row).substr(0, 4), "\"?" + Utf8ToCp932("野"));
 }
 

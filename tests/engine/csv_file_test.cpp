@@ -16,6 +16,7 @@
 #include "harvest/run_state.h"
 #include "platform/files.h"
 #include "tests/support/print_failure.h"
+#include "tests/support/wait_until.h"
 
 namespace quelmo::test {
 namespace {
@@ -138,16 +139,17 @@ TEST(CsvWriter, AFullFifoNobodyReadsHoldsAWriteOnlyUntilTheStop) {
     while (!(failure = writer.WriteLine(row, stop))) {
     }
   });
-  int queued = 0;
-  const auto until = std::chrono::steady_clock::now() + 60s;
   // The pipe fills by pages: full once less than a page is left.
-  while (queued + 4096 <= capacity && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(::ioctl(watch, FIONREAD, &queued), 0);
-  }
+  const bool full = WaitUntil(
+      [&] {
+        int queued = 0;
+        return ::ioctl(watch, FIONREAD, &queued) == 0 && queued + 4096 > capacity;
+      },
+      60s);
   stop.Raise();
   writing.join();
   ::close(watch);
+  EXPECT_TRUE(full);
   EXPECT_EQ(failure, Failure{std::strerror(ECANCELED)});
 }
 
