@@ -110,12 +110,15 @@ class TFrmMain : public QWidget, private HarvestHost {
     CsvEncoding encoding = CsvEncoding::kCp932;
     std::optional<ResumePoint> resume;  // the rows of an existing file to go on after
     CsvWriter file;                     // taken and locked, not a byte changed yet
+    bool created = false;               // the file did not exist before it was taken
   };
   void btnActionClick();
   bool ConditionsChosen();
   std::optional<OutputChoice> ChooseOutputFile();
   bool TakeOutputFile(OutputChoice& output, bool existed);
   bool SettleExistingFile(OutputChoice& output);
+  std::optional<PreviousList> ChoosePreviousList();
+  void GiveUpOutput(const OutputChoice& output);
   void EnterRunningState();
   void StartWorker(RunConditions conditions);
   void btnCancelClick();
@@ -127,7 +130,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   std::optional<std::string> SiteBase();
   std::optional<std::string> PreparePageFile();
   RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile,
-                               OutputChoice output) const;
+                               OutputChoice output, std::optional<PreviousList> since) const;
   void SetStatusText(const QString& text);
   void RestoreCursor();
   void JoinRetiredWorker();

@@ -1,6 +1,7 @@
 // Running a harvest as the window sees it: the start and cancel buttons, the worker's steps
 // into the window, and the end of a run.
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
 #include <system_error>
@@ -10,6 +11,8 @@
 #include "app/frm_main.h"
 #include "common/site_base.h"
 #include "desktop/taskbar_button.h"
+#include "harvest/list_changes_text.h"
+#include "harvest/previous_list.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -21,7 +24,7 @@ namespace {
 
 // The status line keeps its right edge here whatever its text.
 constexpr int kStatusRight = 326;
-constexpr int kStatusTop = 201;
+constexpr int kStatusTop = 223;
 constexpr int kStatusHeight = 12;
 
 const QString kProposedFileName = QStringLiteral("QUELMO接骨・エステ一覧.csv");
@@ -95,7 +98,8 @@ std::optional<std::string> TFrmMain::PreparePageFile() {
 }
 
 RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::string& pageFile,
-                                       OutputChoice output) const {
+                                       OutputChoice output,
+                                       std::optional<PreviousList> since) const {
   RunConditions conditions;
   conditions.categories[0] = {ToCp932(ui_->chkSelCtgr1->text()), ui_->chkSelCtgr1->isChecked()};
   conditions.categories[1] = {ToCp932(ui_->chkSelCtgr2->text()), ui_->chkSelCtgr2->isChecked()};
@@ -109,6 +113,8 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::s
   conditions.resume = std::move(output.resume);
   conditions.output = std::move(output.file);
   conditions.encoding = output.encoding;
+  if (since) conditions.gonePath = NativePath(GoneFileName(FSaveFileName));
+  conditions.since = std::move(since);
   return conditions;
 }
 
@@ -118,10 +124,22 @@ void TFrmMain::btnActionClick() {
   if (!siteBase) return;
   std::optional<OutputChoice> output = ChooseOutputFile();
   if (!output) return;
+  std::optional<PreviousList> since;
+  if (ui_->chkNewOnly->isChecked()) {
+    since = ChoosePreviousList();
+    if (!since) {
+      GiveUpOutput(*output);
+      return;
+    }
+  }
+  // Nothing in the file changes before the run starts: a run given up keeps the old file.
   const std::optional<std::string> pageFile = PreparePageFile();
-  if (!pageFile) return;
+  if (!pageFile) {
+    GiveUpOutput(*output);
+    return;
+  }
   EnterRunningState();
-  StartWorker(TakeConditions(*siteBase, *pageFile, std::move(*output)));
+  StartWorker(TakeConditions(*siteBase, *pageFile, std::move(*output), std::move(since)));
 }
 
 // At least one category and one prefecture; otherwise the user is told what is missing.
@@ -146,7 +164,7 @@ std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
                                              kCsvFilters, QStringLiteral("*.csv"), FSaveFileName});
   if (!chosen) return std::nullopt;
   OutputChoice output{chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932, std::nullopt,
-                      CsvWriter()};
+                      CsvWriter(), false};
   FSaveFileName = WithCsvExtension(chosen->path);
   const bool existed = FileExists(NativePath(FSaveFileName));
   // The dialog asked about the name as chosen, not about the one with ".csv" appended.
@@ -156,6 +174,7 @@ std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
            MessageAnswer::No}) != MessageAnswer::Yes) {
     return std::nullopt;
   }
+  output.created = !existed;
   if (!TakeOutputFile(output, existed)) return std::nullopt;
   if (existed && !SettleExistingFile(output)) return std::nullopt;
   return output;
@@ -175,6 +194,34 @@ bool TFrmMain::TakeOutputFile(OutputChoice& output, bool existed) {
   } else {
     ShowError(WriteFailureText(path, refusal->failure.reason));
   }
+  return false;
+}
+
+// The list of an earlier run, for a run that fetches only the shops it lacks. nullopt when the
+// user gives up or the file cannot be that list (the user told).
+std::optional<PreviousList> TFrmMain::ChoosePreviousList() {
+  const std::optional<QString> chosen = services_.shell.AskOpenFileName(
+      this, {QStringLiteral("前回のファイルを選択"), kCsvFilters, QStringLiteral("*.csv")});
+  if (!chosen) return std::nullopt;
+  // The run writes over the output and the gone file: the list it compares with is neither.
+  const QFileInfo file(*chosen);
+  if (file == QFileInfo(FSaveFileName) || file == QFileInfo(GoneFileName(FSaveFileName))) {
+    ShowError(
+        QStringLiteral("保存先と同じファイルは前回のファイルに指定できません。\n%1").arg(*chosen));
+    return std::nullopt;
+  }
+  Result<PreviousList> read = ReadPreviousList(NativePath(*chosen));
+  if (!read) {
+    ShowError(QString::fromStdString(read.failure().reason));
+    return std::nullopt;
+  }
+  return std::move(*read);
+}
+
+// A run given up before it starts leaves no file it made: an empty file taken for it goes
+// (under its lock, so no other run can be using it).
+void TFrmMain::GiveUpOutput(const OutputChoice& output) {
+  if (output.created) DeleteFileAt(NativePath(FSaveFileName));
   return false;
 }
 
@@ -289,7 +336,9 @@ void TFrmMain::TellOutcome(const RunEnd& end) {
     case HarvestResult::kRowsWritten: {
       services_.shell.Beep();
       services_.shell.Flash(this);
-      QString text = QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？");
+      QString text = QStringLiteral("情報の取得が完了しました。\n");
+      if (end.changes) text += QString::fromStdString(ListChangesSummary(*end.changes)) + u'\n';
+      text += QStringLiteral("保存したファイルを開きますか？");
       if (!end.failedPages.empty()) {
         text += QStringLiteral("\n取得できなかったページが %1 件あります。")
                     .arg(end.failedPages.size());

@@ -1,5 +1,6 @@
 #include "cli/run_verdict.h"
 
+#include "harvest/list_changes_text.h"
 #include "harvest/resume_file.h"
 
 namespace quelmo {
@@ -50,8 +51,7 @@ std::string FailedPagesText(const RunEnd& end) {
 
 std::string ListChangesText(const RunEnd& end) {
   if (!end.changes) return {};
-  return "新しい店舗: " + std::to_string(end.changes->newShops) +
-         " 件、掲載がなくなった店舗: " + std::to_string(end.changes->goneShops) + " 件\n";
+  return ListChangesSummary(*end.changes) + "\n";
 }
 
 std::string JobFilesText(const HarvestOptions& options, const RunEnd& end) {
