@@ -222,7 +222,6 @@ std::optional<PreviousList> TFrmMain::ChoosePreviousList() {
 // (under its lock, so no other run can be using it).
 void TFrmMain::GiveUpOutput(const OutputChoice& output) {
   if (output.created) DeleteFileAt(NativePath(FSaveFileName));
-  return false;
 }
 
 // An existing file of this tool in this encoding is gone on with when the user says so, else
