@@ -87,8 +87,8 @@ std::optional<SettingsWriteFailure> SaveSearchSettings(const SearchSettings& set
       {"Category1", settings.category1 ? "1" : "0"},
       {"Category2", settings.category2 ? "1" : "0"},
       {"Area", area}};
-  for (const auto& [key, ticked] : {std::pair{"AllPages", settings.allPages},
-                                    std::pair{"NewOnly", settings.newOnly}}) {
+  for (const auto& [key, ticked] :
+       {std::pair{"AllPages", settings.allPages}, std::pair{"NewOnly", settings.newOnly}}) {
     if (ticked || !GetPrivateProfileString(kConfigSection, key, "", places.settingsPath).empty()) {
       values.emplace_back(key, ticked ? "1" : "0");
     }

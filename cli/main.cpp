@@ -1,4 +1,5 @@
 // quelmo-harvest: the harvest engine run from the command line, for automation and tests.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -8,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "cli/console_host.h"
 #include "cli/harvest_job.h"
 #include "cli/harvest_options.h"
+#include "cli/program_name.h"
 #include "cli/run_files.h"
 #include "cli/run_verdict.h"
 #include "cli/stop_signal_watcher.h"
@@ -31,8 +34,13 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  if (parsed.kind == ParsedCommandLine::Kind::kVersion) {
+    std::printf("%s %s\n", kProgramName.data(), kProgramVersion.data());
+    return 0;
+  }
   if (parsed.kind == ParsedCommandLine::Kind::kUsageError) {
-    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    std::fputs(ProgramMessage(parsed.error).c_str(), stderr);
+    std::fprintf(stderr, "詳しくは '%s --help' を実行してください。\n", kProgramName.data());
     return kExitUsage;
   }
   HarvestOptions options = parsed.options;
@@ -40,31 +48,33 @@ int main(int argc, char** argv) {
   if (!options.jobName.empty()) {
     Result<JobRun> job = PrepareJobRun(std::time(nullptr), options);
     if (!job) {
-      std::fprintf(stderr, "%s\n", job.failure().reason.c_str());
+      std::fputs(ProgramMessage(job.failure().reason).c_str(), stderr);
       return kExitUsage;
     }
     std::error_code error;
     std::filesystem::create_directories(job->outDir, error);
     if (error) {
-      std::fprintf(stderr, "出力先のフォルダを作成できませんでした: %s (%s)\n", job->outDir.c_str(),
-                   error.message().c_str());
+      std::fputs(ProgramMessage("出力先のフォルダを作成できませんでした: " + job->outDir + " (" +
+                                error.message() + ")")
+                     .c_str(),
+                 stderr);
       return kExitOutputFailure;
     }
     since = std::move(job->since);
   } else if (!options.sincePath.empty()) {
     Result<PreviousList> read = ReadPreviousList(options.sincePath);
     if (!read) {
-      std::fprintf(stderr, "%s\n", read.failure().reason.c_str());
+      std::fputs(ProgramMessage(read.failure().reason).c_str(), stderr);
       return kExitUsage;
     }
     since = std::move(*read);
   }
-  RunFilesTaken taken = TakeRunFiles(options);
-  if (!taken.files) {
-    std::fprintf(stderr, "%s\n", taken.refusal.message.c_str());
-    return taken.refusal.exitStatus;
+  RunFilesTaken takenFiles = TakeRunFiles(options);
+  if (!takenFiles.files) {
+    std::fputs(ProgramMessage(takenFiles.refusal.message).c_str(), stderr);
+    return takenFiles.refusal.exitStatus;
   }
-  RunFiles& files = *taken.files;
+  RunFiles& files = *takenFiles.files;
 
   // Both before any other thread exists: the watcher's signal mask is inherited by every thread,
   // and libcurl's global set-up is not thread-safe.
@@ -76,12 +86,16 @@ int main(int argc, char** argv) {
 
   const Result<PrivateTempDir> tempDir = PrivateTempDir::Create(TempFolder(), "quelmo-harvest-");
   if (!tempDir) {
-    std::fprintf(stderr, "一時フォルダを作成できませんでした: %s\n",
-                 tempDir.failure().reason.c_str());
+    std::fputs(
+        ProgramMessage("一時フォルダを作成できませんでした: " + tempDir.failure().reason).c_str(),
+        stderr);
     return kExitOutputFailure;
   }
 
-  ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
+  winsize terminal{};
+  const bool onTerminal = isatty(STDERR_FILENO) == 1;
+  if (onTerminal) ioctl(STDERR_FILENO, TIOCGWINSZ, &terminal);
+  ConsoleHost host(stderr, onTerminal, options.pause, terminal.ws_col);
   CurlPageFetcher fetcher;
   InterruptiblePause pause;
   RunConditions conditions = BuildRunConditions(options, tempDir->path() + "/page.tmp",
@@ -90,9 +104,12 @@ int main(int argc, char** argv) {
   TMyThread worker(std::move(conditions), host, fetcher, pause, files.report.get());
   // A stop signal does what the window's cancel button does.
   stopSignals.Watch([&worker] { worker.Terminate(); });
+  const auto started = std::chrono::steady_clock::now();
   worker.Start();
   worker.WaitFor();
   stopSignals.Stop();
+  const auto taken =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
 
   const RunEnd& end = host.runEnd();
   std::fputs(FailedPagesText(end).c_str(), stderr);
@@ -102,6 +119,7 @@ int main(int argc, char** argv) {
   if (files.report && files.report->failure() && verdict.exitStatus != kExitInterrupted) {
     verdict = WriteFailure(options.reportPath, files.report->failure()->reason);
   }
-  if (!verdict.message.empty()) std::fprintf(stderr, "%s\n", verdict.message.c_str());
+  if (!verdict.message.empty()) std::fputs(ProgramMessage(verdict.message).c_str(), stderr);
+  std::fprintf(stderr, "%s\n", ClosingLine(verdict.exitStatus, end, taken).c_str());
   return verdict.exitStatus;
 }

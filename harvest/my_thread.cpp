@@ -108,6 +108,7 @@ std::vector<std::string> TMyThread::FetchPage(const std::string& url, PageCheck 
 
 void TMyThread::NoteFetch(const PageFetch& fetch) {
   ++fetchesMade_;
+  fetchTime_ += fetch.elapsed;
   switch (fetch.outcome) {
     case PageOutcome::kOk:
       siteAnswered_ = true;
@@ -164,7 +165,8 @@ void TMyThread::InitProgress() { host_.InitProgress(state_.TotalSteps); }
 void TMyThread::StepProgress() { host_.StepProgress(); }
 
 void TMyThread::UpdateStatus() {
-  host_.UpdateStatus(StatusLine(state_.StatusText, state_.ShopsDone, state_.ShopCount));
+  host_.UpdateStatus({state_.StatusText, state_.ShopsDone, state_.ShopCount, state_.FirstPageShops,
+                      fetchesMade_, fetchTime_});
 }
 
 void TMyThread::NotifyFinished() { host_.NotifyFinished(end_); }

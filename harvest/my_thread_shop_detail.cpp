@@ -38,6 +38,7 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
   } else if (WriteCsvLine(line)) {
     ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
+    ++end_.rowsWritten;
   }
 }
 

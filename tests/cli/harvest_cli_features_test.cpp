@@ -12,6 +12,7 @@
 #include "harvest/csv_format.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"
+#include "tests/cli/closing_line.h"
 #include "tests/cli/harvest_cli_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fixture_http_server.h"
@@ -90,6 +91,9 @@ TEST_F(HarvestCliFeatures, AllPagesOff_ReadsTheFirstPageOnly) {
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(site_.Requests(), (std::vector<std::string>{kListing, "/shop/1/"}));
+  // The count says what the run reads of the listing, and what the listing holds.
+  EXPECT_NE(result.err.find(": 1/1件（1ページ目のみ・全100件） 取得中...\n"), std::string::npos)
+      << result.err;
 }
 
 TEST_F(HarvestCliFeatures, AllPages_StopsWhereTheListingEnds) {
@@ -200,7 +204,9 @@ TEST_F(HarvestCliFeatures, AllPages_TakesEveryShopTheDemoListingAnnounces) {
   const std::vector<std::string> urls = DetailUrls();
   EXPECT_EQ(urls.size(), 45u);
   EXPECT_EQ(std::set<std::string>(urls.begin(), urls.end()).size(), 45u);
-  EXPECT_EQ(result.err, "[1/1] 接骨・鍼灸院 - 大阪府 : 45/45件 取得中...\n");
+  EXPECT_EQ(WithClosingTimeMasked(result.err),
+            "[1/1] 接骨・鍼灸院 - 大阪府 : 45/45件 取得中...\n"
+            "完了: 45 件を書き出しました（TIME）\n");
   EXPECT_EQ(demo.requestCount(), 3 + 45);
 }
 
@@ -340,8 +346,9 @@ TEST_F(HarvestCliFeatures, Resume_RefusesAFileOfOtherConditions) {
   const ChildResult result = RunTokyo(site_.BaseUrl(), {"--resume"});
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 2) << result.err;
-  EXPECT_EQ(result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1),
-            "このファイルは別の条件で取得したものです。\n");
+  EXPECT_NE(result.err.find("quelmo-harvest: このファイルは別の条件で取得したものです。\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_EQ(ReadFileBytes(outPath()), other);
   EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{kListing}));
 }
@@ -397,7 +404,7 @@ TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
     const ChildResult second = RunTokyo(site_.BaseUrl(), more);
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.exitStatus, 4) << second.err;
-    EXPECT_EQ(second.err, "このファイルは別の取得処理が使用中です。\n");
+    EXPECT_EQ(second.err, "quelmo-harvest: このファイルは別の取得処理が使用中です。\n");
     EXPECT_EQ(ReadFileBytes(outPath()), held);
   }
   EXPECT_EQ(site_.Requests().size(), 1u);
