@@ -113,13 +113,16 @@ class TFrmMain : public QWidget, private HarvestHost {
   struct OutputChoice {
     CsvEncoding encoding = CsvEncoding::kCp932;
     std::optional<ResumePoint> resume;  // the rows of an existing file to go on after
-    bool replaces = false;              // an existing file is deleted before the run
+    CsvWriter file;                     // taken and locked, not a byte changed yet
+    bool created = false;               // the file did not exist before it was taken
   };
   void btnActionClick();
   bool ConditionsChosen();
   std::optional<OutputChoice> ChooseOutputFile();
+  bool TakeOutputFile(OutputChoice& output, bool existed);
+  bool SettleExistingFile(OutputChoice& output);
   std::optional<PreviousList> ChoosePreviousList();
-  bool DeleteOutputFile();
+  void GiveUpOutput(const OutputChoice& output);
   void EnterRunningState();
   void StartWorker(RunConditions conditions);
   void btnCancelClick();

@@ -49,6 +49,7 @@ QString WriteFailureText(const std::string& path, const std::string& reason) {
 
 // What stopped a run early, or nothing when it ran its course (or was cancelled).
 std::optional<QString> EndFailureText(const RunEnd& end) {
+  if (end.foreignFile) return QString::fromUtf8(kForeignFileText.data(), kForeignFileText.size());
   if (end.fileFailure) {
     // The output file or the page file: the path tells which.
     return WriteFailureText(end.fileFailure->path, end.fileFailure->reason);
@@ -67,14 +68,6 @@ QString FailedPagesDetails(const RunEnd& end) {
     lines << QString::fromStdString(FetchSummary(page));
   }
   return lines.join(QLatin1Char('\n'));
-}
-
-// A file that a run wrote in this encoding and that holds at least one row can be gone on with:
-// its rows, read once, are what the run goes on from.
-std::optional<ResumePoint> RowsToGoOnFrom(const std::string& path, CsvEncoding encoding) {
-  ResumeRead read = ReadResumePoint(path, encoding);
-  if (!read.point || read.point->detailUrls.empty()) return std::nullopt;
-  return std::move(read.point);
 }
 
 }  // namespace
@@ -129,6 +122,7 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::s
   conditions.tempFilePath = pageFile;
   conditions.allPages = ui_->chkAllPages->isChecked();
   conditions.resume = std::move(output.resume);
+  conditions.output = std::move(output.file);
   conditions.encoding = output.encoding;
   if (since) conditions.gonePath = NativePath(GoneFileName(FSaveFileName));
   conditions.since = std::move(since);
@@ -144,12 +138,17 @@ void TFrmMain::btnActionClick() {
   std::optional<PreviousList> since;
   if (ui_->chkNewOnly->isChecked()) {
     since = ChoosePreviousList();
-    if (!since) return;
+    if (!since) {
+      GiveUpOutput(*output);
+      return;
+    }
   }
-  // Only now, when nothing more is asked: a run given up before keeps the old file.
-  if (output->replaces && !DeleteOutputFile()) return;
+  // Nothing in the file changes before the run starts: a run given up keeps the old file.
   const std::optional<std::string> pageFile = PreparePageFile();
-  if (!pageFile) return;
+  if (!pageFile) {
+    GiveUpOutput(*output);
+    return;
+  }
   EnterRunningState();
   StartWorker(TakeConditions(*siteBase, *pageFile, std::move(*output), std::move(since)));
 }
@@ -166,34 +165,47 @@ bool TFrmMain::ConditionsChosen() {
   return anyRow;
 }
 
-// The CSV file (FSaveFileName) and its encoding, as chosen in the save dialog, and whether an
-// existing file is gone on with. nullopt when the user gives up.
+// The CSV file (FSaveFileName) and its encoding, as chosen in the save dialog, taken for the run.
+// nullopt when the user gives up, or the file is another run's or cannot be opened, or it
+// cannot be gone on with as the user asked.
 std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
   FSaveFileName = kProposedFileName;
   const std::optional<SaveFileChoice> chosen =
       services_.shell.AskSaveFileName(this, {QStringLiteral("取得情報の保存先を指定してください"),
                                              kCsvFilters, QStringLiteral("*.csv"), FSaveFileName});
   if (!chosen) return std::nullopt;
-  OutputChoice output{chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932, std::nullopt};
+  OutputChoice output{chosen->filter == 1 ? CsvEncoding::kUtf8 : CsvEncoding::kCp932, std::nullopt,
+                      CsvWriter(), false};
   FSaveFileName = WithCsvExtension(chosen->path);
-  if (!FileExists(NativePath(FSaveFileName))) return output;
+  const bool existed = FileExists(NativePath(FSaveFileName));
   // The dialog asked about the name as chosen, not about the one with ".csv" appended.
-  if (FSaveFileName != chosen->path &&
+  if (existed && FSaveFileName != chosen->path &&
       Ask({QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FSaveFileName),
            QStringLiteral("上書き確認"), MessageButtons::YesNo, MessageIcon::Question,
            MessageAnswer::No}) != MessageAnswer::Yes) {
     return std::nullopt;
   }
-  // An existing file is gone on with when it holds rows of this encoding and the user says so;
-  // otherwise it is replaced.
-  output.resume = RowsToGoOnFrom(NativePath(FSaveFileName), output.encoding);
-  if (output.resume && Ask({QStringLiteral("前回の続きから取得しますか？"),
-                            QStringLiteral("再開確認"), MessageButtons::YesNo,
-                            MessageIcon::Question, MessageAnswer::No}) != MessageAnswer::Yes) {
-    output.resume.reset();
-  }
-  output.replaces = !output.resume;
+  output.created = !existed;
+  if (!TakeOutputFile(output, existed)) return std::nullopt;
+  if (existed && !SettleExistingFile(output)) return std::nullopt;
   return output;
+}
+
+// Opens and locks the file before anything reads or changes it, so that the file of a run under
+// way (in a command-line tool) is left alone. false (the user told) when it cannot be taken.
+bool TFrmMain::TakeOutputFile(OutputChoice& output, bool existed) {
+  const std::string path = NativePath(FSaveFileName);
+  const std::optional<OutputRefusal> refusal = output.file.Take(path, CsvWriter::Missing::kCreate);
+  if (!refusal) return true;
+  if (refusal->why == OutputRefusal::Why::kInUse) {
+    ShowError(QString::fromUtf8(kOutputInUseText.data(), kOutputInUseText.size()));
+  } else if (existed) {
+    ShowError(QStringLiteral(
+        "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+  } else {
+    ShowError(WriteFailureText(path, refusal->failure.reason));
+  }
+  return false;
 }
 
 // The list of an earlier run, for a run that fetches only the shops it lacks. nullopt when the
@@ -217,12 +229,34 @@ std::optional<PreviousList> TFrmMain::ChoosePreviousList() {
   return std::move(*read);
 }
 
-// false (the user told) when the existing output file cannot be deleted.
-bool TFrmMain::DeleteOutputFile() {
-  if (!DeleteFileAt(NativePath(FSaveFileName))) return true;
-  ShowError(QStringLiteral(
-      "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
-  return false;
+// A run given up before it starts leaves no file it made: an empty file taken for it goes
+// (under its lock, so no other run can be using it).
+void TFrmMain::GiveUpOutput(const OutputChoice& output) {
+  if (output.created) DeleteFileAt(NativePath(FSaveFileName));
+}
+
+// An existing file of this tool in this encoding is gone on with when the user says so, else
+// the run writes it anew. false (the user told) when it was to be gone on with and cannot be:
+// then nothing in it changes.
+bool TFrmMain::SettleExistingFile(OutputChoice& output) {
+  ResumeRead read = ReadResumePoint(NativePath(FSaveFileName), output.encoding);
+  // A header alone (or with a torn row) has nothing to go on with.
+  if (!read.ours || (read.point && read.point->detailUrls.empty())) return true;
+  QString question = QStringLiteral("前回の続きから取得しますか？");
+  if (read.point && !read.point->addressOnlyRows.empty()) {
+    question += QStringLiteral("\n取得できなかった %1 件を再取得します。")
+                    .arg(read.point->addressOnlyRows.size());
+  }
+  if (Ask({question, QStringLiteral("再開確認"), MessageButtons::YesNo, MessageIcon::Question,
+           MessageAnswer::No}) != MessageAnswer::Yes) {
+    return true;
+  }
+  if (!read.point) {
+    ShowError(QString::fromStdString(read.problem));
+    return false;
+  }
+  output.resume = std::move(read.point);
+  return true;
 }
 
 void TFrmMain::EnterRunningState() {

@@ -78,7 +78,8 @@ void HandlePage(const Page& page, const std::string& pageFile, CsvWriter& csv, d
   ShopRecord record = ScanShopDetail(lines, never, CsvEncoding::kCp932);
   record.DetailUrl = "http://127.0.0.1" + page.path;
   const double start = CpuMicros();
-  csv.WriteLine(FormatCsvRecord(record, CsvEncoding::kCp932));
+  StopSignal noStop;
+  csv.WriteLine(FormatCsvRecord(record, CsvEncoding::kCp932), noStop);
   csvMicros += CpuMicros() - start;
 }
 
@@ -128,8 +129,10 @@ int main(int argc, char** argv) {
   const StopCheck never = [] { return false; };
   for (int round = 0; round < rounds; ++round) {
     CsvWriter csv;
-    csv.Open(work + "/out.csv");
-    csv.WriteLine(CsvHeaderLine(CsvEncoding::kCp932));
+    csv.Take(work + "/out.csv", CsvWriter::Missing::kCreate);
+    csv.StartOver();
+    StopSignal noStop;
+    csv.WriteLine(CsvHeaderLine(CsvEncoding::kCp932), noStop);
     double csvMicros = 0;
     const double start = CpuMicros();
     for (size_t i = 0; i < pages.size(); ++i) HandlePage(pages[i], files[i], csv, csvMicros);

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "common/json_string.h"
 
 namespace quelmo {
@@ -19,9 +22,21 @@ std::string JsonLine(const PageFetch& fetch) {
 
 }  // namespace
 
-Result<std::unique_ptr<JsonLinesReport>> JsonLinesReport::Create(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wbe");
-  if (!file) return SystemFailure(errno);
+Result<std::unique_ptr<JsonLinesReport>> JsonLinesReport::Create(const std::string& path,
+                                                                 Existing existing) {
+  // O_NONBLOCK: a FIFO without a reader fails the open (ENXIO) and a full one a write, so the
+  // report never holds a run that is asked to stop.
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                            (existing == Existing::kAppendTo ? O_APPEND : O_TRUNC),
+                        0666);
+  if (fd < 0) return SystemFailure(errno);
+  std::FILE* file = ::fdopen(fd, existing == Existing::kAppendTo ? "ab" : "wb");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    return SystemFailure(error);
+  }
   return std::unique_ptr<JsonLinesReport>(new JsonLinesReport(file));
 }
 

@@ -15,8 +15,11 @@ namespace quelmo {
 
 class JsonLinesReport : public FetchReport {
  public:
-  // Creates (or empties) the file.
-  static Result<std::unique_ptr<JsonLinesReport>> Create(const std::string& path);
+  enum class Existing { kEmpty, kAppendTo };
+  // Creates the file, or empties an existing one or adds to its end. A FIFO nobody reads is a
+  // failure, never a wait.
+  static Result<std::unique_ptr<JsonLinesReport>> Create(const std::string& path,
+                                                         Existing existing);
   ~JsonLinesReport() override;
 
   void Record(const PageFetch& fetch) override;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,15 +15,14 @@
 #include "cli/console_host.h"
 #include "cli/harvest_job.h"
 #include "cli/harvest_options.h"
-#include "cli/json_lines_report.h"
 #include "cli/program_name.h"
+#include "cli/run_files.h"
 #include "cli/run_verdict.h"
 #include "cli/stop_signal_watcher.h"
 #include "common/page_fetcher.h"
 #include "harvest/my_thread.h"
 #include "harvest/pause.h"
 #include "harvest/previous_list.h"
-#include "harvest/resume_file.h"
 #include "platform/environment_folder.h"
 #include "platform/private_temp_dir.h"
 
@@ -71,17 +69,12 @@ int main(int argc, char** argv) {
     }
     since = std::move(*read);
   }
-  // Only a file this tool wrote, in the chosen encoding, can be gone on with. It is read here
-  // once and the run goes on from what was read.
-  std::optional<ResumePoint> resume;
-  if (options.resume) {
-    ResumeRead read = ReadResumePoint(options.outputPath, options.encoding);
-    if (!read.point) {
-      std::fputs(ProgramMessage(read.problem).c_str(), stderr);
-      return kExitUsage;
-    }
-    resume = std::move(read.point);
+  RunFilesTaken takenFiles = TakeRunFiles(options);
+  if (!takenFiles.files) {
+    std::fputs(ProgramMessage(takenFiles.refusal.message).c_str(), stderr);
+    return takenFiles.refusal.exitStatus;
   }
+  RunFiles& files = *takenFiles.files;
 
   // Both before any other thread exists: the watcher's signal mask is inherited by every thread,
   // and libcurl's global set-up is not thread-safe.
@@ -98,18 +91,6 @@ int main(int argc, char** argv) {
         stderr);
     return kExitOutputFailure;
   }
-  std::unique_ptr<JsonLinesReport> report;
-  if (!options.reportPath.empty()) {
-    Result<std::unique_ptr<JsonLinesReport>> created = JsonLinesReport::Create(options.reportPath);
-    if (!created) {
-      std::fputs(ProgramMessage("ファイルに書き込めませんでした: " + options.reportPath + " (" +
-                                created.failure().reason + ")")
-                     .c_str(),
-                 stderr);
-      return kExitOutputFailure;
-    }
-    report = std::move(*created);
-  }
 
   winsize terminal{};
   const bool onTerminal = isatty(STDERR_FILENO) == 1;
@@ -117,9 +98,10 @@ int main(int argc, char** argv) {
   ConsoleHost host(stderr, onTerminal, options.pause, terminal.ws_col);
   CurlPageFetcher fetcher;
   InterruptiblePause pause;
-  TMyThread worker(BuildRunConditions(options, tempDir->path() + "/page.tmp", std::move(resume),
-                                      std::move(since)),
-                   host, fetcher, pause, report.get());
+  RunConditions conditions = BuildRunConditions(options, tempDir->path() + "/page.tmp",
+                                                std::move(files.resume), std::move(since));
+  conditions.output = std::move(files.output);
+  TMyThread worker(std::move(conditions), host, fetcher, pause, files.report.get());
   // A stop signal does what the window's cancel button does.
   stopSignals.Watch([&worker] { worker.Terminate(); });
   const auto started = std::chrono::steady_clock::now();
@@ -134,9 +116,8 @@ int main(int argc, char** argv) {
   std::fputs(ListChangesText(end).c_str(), stderr);
   if (!options.jobName.empty()) std::fputs(JobFilesText(options, end).c_str(), stderr);
   RunVerdict verdict = JudgeRun(stopSignals.ReceivedSignal(), end);
-  if (report && report->failure() && verdict.exitStatus != kExitInterrupted) {
-    verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + options.reportPath + " (" +
-                                       report->failure()->reason + ")"};
+  if (files.report && files.report->failure() && verdict.exitStatus != kExitInterrupted) {
+    verdict = WriteFailure(options.reportPath, files.report->failure()->reason);
   }
   if (!verdict.message.empty()) std::fputs(ProgramMessage(verdict.message).c_str(), stderr);
   std::fprintf(stderr, "%s\n", ClosingLine(verdict.exitStatus, end, taken).c_str());

@@ -5,16 +5,19 @@
 #include "cli/program_name.h"
 #include "cli/progress_text.h"
 #include "harvest/list_changes_text.h"
+#include "harvest/resume_file.h"
 
 namespace quelmo {
+
+RunVerdict WriteFailure(const std::string& path, const std::string& reason) {
+  return {kExitOutputFailure, "ファイルに書き込めませんでした: " + path + " (" + reason + ")"};
+}
 
 RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
   // Like the window after a cancel: nothing to say, the file holds what was written.
   if (stopSignal != 0) return {kExitInterrupted, ""};
-  if (end.fileFailure) {
-    return {kExitOutputFailure, "ファイルに書き込めませんでした: " + end.fileFailure->path + " (" +
-                                    end.fileFailure->reason + ")"};
-  }
+  if (end.foreignFile) return {kExitUsage, std::string(kForeignFileText)};
+  if (end.fileFailure) return WriteFailure(end.fileFailure->path, end.fileFailure->reason);
   if (end.unexpectedError) {
     return {kExitUnexpectedError, "予期しないエラーで取得を中止しました: " + *end.unexpectedError};
   }

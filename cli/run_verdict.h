@@ -25,6 +25,9 @@ struct RunVerdict {
   std::string message;  // UTF-8 for stderr; empty when there is nothing to say
 };
 
+// A file of the run (the output, the report, the page file) that cannot be written.
+RunVerdict WriteFailure(const std::string& path, const std::string& reason);
+
 // stopSignal: the signal that asked the run to stop, 0 for none.
 RunVerdict JudgeRun(int stopSignal, const RunEnd& end);
 

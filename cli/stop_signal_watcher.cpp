@@ -11,7 +11,7 @@
 
 namespace quelmo {
 
-StopSignalWatcher::StopSignalWatcher() : signals_({SIGINT, SIGTERM}) {
+StopSignalWatcher::StopSignalWatcher() : signals_({SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
   quitFd_ = eventfd(0, EFD_CLOEXEC);
   if (quitFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }

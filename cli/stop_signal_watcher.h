@@ -1,5 +1,5 @@
-// Turns SIGINT and SIGTERM into a call on an ordinary thread, where it may do anything a signal
-// handler may not (take locks, wake condition variables).
+// Turns SIGINT, SIGTERM, SIGHUP and SIGQUIT into a call on an ordinary thread, where it may do
+// anything a signal handler may not (take locks, wake condition variables).
 #pragma once
 
 #include <atomic>
@@ -12,14 +12,15 @@ namespace quelmo {
 
 class StopSignalWatcher {
  public:
-  // Blocks SIGINT and SIGTERM for the calling thread and every thread started after it, so
-  // construct it in main before any other thread exists. Throws std::system_error on failure.
+  // Blocks SIGINT, SIGTERM, SIGHUP and SIGQUIT for the calling thread and every thread started
+  // after it, so construct it in main before any other thread exists. Throws std::system_error on
+  // failure.
   StopSignalWatcher();
   ~StopSignalWatcher() { Stop(); }
   StopSignalWatcher(const StopSignalWatcher&) = delete;
   StopSignalWatcher& operator=(const StopSignalWatcher&) = delete;
 
-  // Calls onStop on the watching thread for every SIGINT or SIGTERM from now on, including one that
+  // Calls onStop on the watching thread for every one of them from now on, including one that
   // arrived since construction.
   void Watch(std::function<void()> onStop);
 

@@ -4,7 +4,7 @@
 
 namespace quelmo {
 
-SignalFd SessionEndSignals::Block() { return SignalFd({SIGTERM, SIGINT, SIGHUP}); }
+SignalFd SessionEndSignals::Block() { return SignalFd({SIGTERM, SIGINT, SIGHUP, SIGQUIT}); }
 
 SessionEndSignals::SessionEndSignals(SignalFd& blocked, QObject* parent)
     : QObject(parent), signals_(blocked), notifier_(blocked.fd(), QSocketNotifier::Read) {

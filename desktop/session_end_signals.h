@@ -1,6 +1,6 @@
-// SIGTERM, SIGINT and SIGHUP (the session ending, Ctrl-C in the terminal, the terminal gone)
-// turned into a Qt signal in the event loop, so the window can close as the user would close it
-// instead of dying unsaved.
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT (the session ending, Ctrl-C in the terminal, the terminal
+// gone, Ctrl-\ in it) turned into a Qt signal in the event loop, so the window can close as the
+// user would close it instead of dying unsaved.
 #pragma once
 
 #include <QObject>
@@ -14,7 +14,7 @@ class SessionEndSignals : public QObject {
   Q_OBJECT
 
  public:
-  // Blocks the three signals for the calling thread and every thread started after it: call it in
+  // Blocks the four signals for the calling thread and every thread started after it: call it in
   // main before any other thread exists (the application object starts some). Throws
   // std::system_error on failure.
   static SignalFd Block();

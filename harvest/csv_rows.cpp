@@ -14,6 +14,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 // safe in both encodings: neither the quote nor the comma occurs inside a multi-byte character
 // of code page 932 or UTF-8.
 std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
+  // No value of ours holds a line break.
+  if (row.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
   std::vector<std::string> fields;
   size_t pos = 0;
   while (true) {

@@ -135,10 +135,26 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
 }
 
 bool TMyThread::WriteCsvLine(const std::string& line) {
-  const std::optional<Failure> failure = state_.CsvFile.WriteLine(line);
-  if (!failure) return true;
-  FailFile(conditions_.outputPath, failure->reason);
-  return false;
+  const std::optional<Failure> failure = state_.CsvFile.WriteLine(line, termination_);
+  // A stop that cut a wait for the output short is no failure of the file.
+  if (failure && !Terminated()) FailFile(conditions_.outputPath, failure->reason);
+  return !failure;
+}
+
+void TMyThread::ReplaceCsvLine(std::size_t index, const std::string& line) {
+  if (const std::optional<Failure> failure = state_.CsvFile.ReplaceLine(index, line)) {
+    FailFile(conditions_.outputPath, failure->reason);
+  }
+}
+
+// A resumed file loses its torn last row once the first visit has shown that the file is of
+// these conditions, before anything is written.
+bool TMyThread::CutTornRow() {
+  if (!tornRowCut_) return true;
+  const std::optional<Failure> failure = state_.CsvFile.CutAfter(*tornRowCut_);
+  tornRowCut_.reset();
+  if (failure) FailFile(conditions_.outputPath, failure->reason);
+  return !failure;
 }
 
 void TMyThread::FailFile(const std::string& path, const std::string& reason) {

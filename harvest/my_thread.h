@@ -12,6 +12,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -73,13 +75,16 @@ class TMyThread {
   PageLines FetchPage(const std::string& url, PageCheck understood);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
+  void ReplaceCsvLine(std::size_t index, const std::string& line);  // the run stops on failure
+  bool CutTornRow();  // false (and the run stops) when it fails
   void FailFile(const std::string& path, const std::string& reason);
   // The page in hand cannot be finished: the user stopped the run or a file broke.
   bool Interrupted() const {
     return Terminated() || end_.fileFailure.has_value() || end_.unexpectedError.has_value();
   }
-  // No further page is asked for: interrupted, or the site was given up on.
-  bool StopRequested() const { return Interrupted() || end_.gaveUp; }
+  // No further page is asked for: interrupted, the site was given up on, or the file to go on
+  // with is of other conditions.
+  bool StopRequested() const { return Interrupted() || end_.gaveUp || end_.foreignFile; }
   bool SiteUnreachable() const;
   bool SiteUnreadable() const;
 
@@ -90,11 +95,12 @@ class TMyThread {
   FetchReport* report_;
   StopSignal termination_;
   RunState state_;
-  VisitReplay replay_;                       // the rows a resumed run finds in its file
-  std::unordered_set<std::string> known_;    // the shops (ShopKey) of the previous list
-  std::unordered_set<std::string> visited_;  // the shops visited so far, when each goes once
-  ListingsWalked walked_;                    // for a run given a previous list
-  int shopRows_ = 0;                         // the rows the output holds
+  VisitReplay replay_;                        // the rows a resumed run finds in its file
+  std::optional<std::uintmax_t> tornRowCut_;  // a resumed file's size once its torn row is cut
+  std::unordered_set<std::string> known_;     // the shops (ShopKey) of the previous list
+  std::unordered_set<std::string> visited_;   // the shops visited so far, when each goes once
+  ListingsWalked walked_;                     // for a run given a previous list
+  int shopRows_ = 0;                          // the rows the output holds
   RunEnd end_;
   int fetchesMade_ = 0;
   std::chrono::milliseconds fetchTime_{0};  // of all fetches made

@@ -46,18 +46,27 @@ void TMyThread::RunHarvest() {
   }
 }
 
-// Creates the CSV file, or opens the one an earlier run of these conditions left, to go on
-// after its last whole row.
+// Takes the CSV file (unless the host has) and empties it, or keeps the rows that an earlier run
+// of these conditions left, to go on after them.
 bool TMyThread::OpenOutput() {
   const std::string& path = conditions_.outputPath;
-  std::optional<Failure> failure;
-  if (conditions_.resume) {
-    // The replay takes the addresses over: nothing else reads them.
-    replay_ = VisitReplay(std::move(conditions_.resume->detailUrls));
-    failure = state_.CsvFile.OpenToAppend(path, conditions_.resume->wholeLinesSize);
-  } else {
-    failure = state_.CsvFile.Open(path);
+  state_.CsvFile = std::move(conditions_.output);
+  if (!state_.CsvFile.IsOpen()) {
+    const std::optional<OutputRefusal> refusal = state_.CsvFile.Take(
+        path, conditions_.resume ? CsvWriter::Missing::kRefuse : CsvWriter::Missing::kCreate);
+    if (refusal) {
+      FailFile(path, refusal->failure.reason);
+      return false;
+    }
   }
+  if (conditions_.resume) {
+    // Nothing in the file changes until the first visit shows it is of these conditions.
+    tornRowCut_ = conditions_.resume->wholeLinesSize;
+    // The replay takes the rows over: nothing else reads them.
+    replay_ = VisitReplay(std::move(*conditions_.resume));
+    return true;
+  }
+  const std::optional<Failure> failure = state_.CsvFile.StartOver();
   if (!failure) return true;
   FailFile(path, failure->reason);
   return false;

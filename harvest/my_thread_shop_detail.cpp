@@ -12,18 +12,30 @@ namespace quelmo {
 // row would hold what a part of the page gave.
 void TMyThread::ExtractShopDetail(const std::string& path) {
   const std::string address = conditions_.siteBase + path;
-  // A resumed run finds this visit's row already in its file: no fetch, no second row.
-  if (replay_.AlreadyWritten(CsvFieldValue(address, conditions_.encoding))) {
+  const VisitReplay::Visit visit = replay_.Next(CsvFieldValue(address, conditions_.encoding));
+  if (visit == VisitReplay::Visit::kForeign) {
+    // The file is left as it was: the run ends here.
+    end_.foreignFile = true;
+    return;
+  }
+  if (!CutTornRow()) return;
+  if (visit != VisitReplay::Visit::kNew) {
     ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
-    return;
+    // A resumed run finds this visit's row in its file: no fetch, no second row.
+    if (visit == VisitReplay::Visit::kWritten) return;
   }
   ShopRecord record = ScanShopDetail(
       FetchPage(address, HasNameHeaderCell), [this] { return StopRequested(); },
       conditions_.encoding);
   if (Interrupted()) return;
   record.DetailUrl = address;
-  if (WriteCsvLine(FormatCsvRecord(record, conditions_.encoding))) {
+  const std::string line = FormatCsvRecord(record, conditions_.encoding);
+  // A page fetched again that is whole now takes its row's place; one still failing gives the
+  // same row again, which leaves the file as it is.
+  if (visit == VisitReplay::Visit::kFetchAgain) {
+    ReplaceCsvLine(replay_.row() + 1, line);
+  } else if (WriteCsvLine(line)) {
     ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
     ++end_.rowsWritten;

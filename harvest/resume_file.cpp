@@ -1,34 +1,52 @@
 #include "harvest/resume_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "harvest/csv_format.h"
 #include "harvest/csv_rows.h"
+#include "platform/files.h"
 
 namespace quelmo {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-ResumeRead Problem(std::string text) { return ResumeRead{std::nullopt, std::move(text)}; }
+ResumeRead Problem(std::string text, bool ours = false) {
+  return ResumeRead{std::nullopt, std::move(text), ours};
+}
+
+// A row whose every field but the last (the address) is as an empty page leaves it.
+bool AddressOnly(std::string_view row, CsvEncoding encoding) {
+  static const std::string kEmpty[] = {
+      FormatCsvRecord(EmptyShopRecord(CsvEncoding::kCp932), CsvEncoding::kCp932),
+      FormatCsvRecord(EmptyShopRecord(CsvEncoding::kUtf8), CsvEncoding::kUtf8)};
+  const std::string& empty = kEmpty[encoding == CsvEncoding::kUtf8 ? 1 : 0];
+  // Without the last field's two quotes: the address follows.
+  return row.substr(0, empty.size() - 2) == std::string_view(empty).substr(0, empty.size() - 2);
+}
+
+std::string NotARow(size_t line, const std::string& path) {
+  return "出力ファイルの " + std::to_string(line) +
+         " 行目がこのツールの行の形ではないため、続きから取得できません: " + path;
+}
 
 }  // namespace
 
+std::string CannotOpenToResume(const std::string& path, const std::string& reason) {
+  return "続きから取得する出力ファイルを開けません: " + path + ": " + reason;
+}
+
 ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return Problem("続きから取得する出力ファイルを開けません: " + path + ": " +
-                   std::strerror(errno));
+  // A folder or a FIFO: reading it would fail or wait for a writer that never comes.
+  if (struct stat status{}; ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    return Problem("続きから取得する出力ファイルが通常のファイルではありません: " + path);
   }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    return Problem("続きから取得する出力ファイルを読めません: " + path + ": " +
-                   std::strerror(errno));
-  }
+  const Result<std::string> file = ReadWholeFile(path, MissingFile::kFails);
+  if (!file) return Problem(CannotOpenToResume(path, file.failure().reason));
+  const std::string& bytes = *file;
   const std::string header = CsvHeaderLine(encoding) + std::string(kLineEnd);
   if (bytes.compare(0, header.size(), header) != 0) {
     return Problem("出力ファイルがこのツールの CSV（" +
@@ -37,23 +55,33 @@ ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
   }
 
   const WrittenRows read = ReadWrittenRows(bytes, header.size());
-  if (read.strayLine) {
-    return Problem("出力ファイルの " + std::to_string(*read.strayLine + 2) +
-                   " 行目がこのツールの行の形ではないため、続きから取得できません: " + path);
+  if (read.strayLine) return Problem(NotARow(*read.strayLine + 2, path), true);
+  // Only the beginning of a row, torn by a kill, is cut off; lines ended otherwise or a note
+  // are someone else's, and the file stays as it is.
+  const std::string_view tail = std::string_view(bytes).substr(read.wholeLinesSize);
+  if (!tail.empty() && (tail.front() != '"' || tail.find_first_of("\r\n") != std::string::npos)) {
+    return Problem(NotARow(read.rows.size() + 2, path), true);
   }
   ResumePoint point;
-  for (const WrittenRow& row : read.rows) point.detailUrls.push_back(row.fields.back());
+  for (const WrittenRow& row : read.rows) {
+    if (AddressOnly(row.line, encoding)) point.addressOnlyRows.push_back(point.detailUrls.size());
+    point.detailUrls.push_back(row.fields.back());
+  }
   point.wholeLinesSize = read.wholeLinesSize;
-  return ResumeRead{std::move(point), {}};
+  return ResumeRead{std::move(point), {}, true};
 }
 
-bool VisitReplay::AlreadyWritten(const std::string& detailUrl) {
+VisitReplay::Visit VisitReplay::Next(const std::string& detailUrl) {
   if (next_ < written_.size() && written_[next_] == detailUrl) {
     ++next_;
-    return true;
+    return std::binary_search(addressOnly_.begin(), addressOnly_.end(), next_ - 1)
+               ? Visit::kFetchAgain
+               : Visit::kWritten;
   }
+  // The file's first row belongs to another plan's first visit.
+  const bool foreign = next_ == 0 && !written_.empty();
   next_ = written_.size();
-  return false;
+  return foreign ? Visit::kForeign : Visit::kNew;
 }
 
 }  // namespace quelmo

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harvest/csv_encoding.h"
+#include "harvest/csv_file.h"
 #include "harvest/previous_list.h"
 #include "harvest/resume_file.h"
 
@@ -40,6 +41,9 @@ struct RunConditions {
   // The rows outputPath already holds, as the host read them when it decided to go on: the run
   // keeps them and goes on after them. Empty: the run starts a new file.
   std::optional<ResumePoint> resume;
+  // The output file as the host took it (open and locked, not a byte changed yet), so that a
+  // second run on it is refused before anything else happens. Left closed, the run takes it.
+  CsvWriter output;
   CsvEncoding encoding = CsvEncoding::kCp932;
   bool unique = false;  // each shop visited and written once, however often it is linked
   // The list an earlier run wrote, as the host read it: only the shops it lacks are visited

@@ -40,6 +40,9 @@ struct RunEnd {
   // The run stopped by itself after RunConditions::giveUpAfter failed pages in a row.
   bool gaveUp = false;
   std::optional<ListChanges> changes;  // for a run given a previous list
+  // The file to go on with was written under other conditions (its first row is not this run's
+  // first visit): the run ended there and left the file as it was.
+  bool foreignFile = false;
 };
 
 }  // namespace quelmo

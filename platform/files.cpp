@@ -21,6 +21,20 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool SameFile(const std::string& first, const std::string& second) {
+  struct stat a {};
+  struct stat b {};
+  const bool firstExists = ::stat(first.c_str(), &a) == 0;
+  const bool secondExists = ::stat(second.c_str(), &b) == 0;
+  if (firstExists && secondExists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (firstExists || secondExists) return false;
+  std::error_code ec;
+  const auto resolvedFirst = std::filesystem::weakly_canonical(first, ec);
+  if (ec) return false;
+  const auto resolvedSecond = std::filesystem::weakly_canonical(second, ec);
+  return !ec && resolvedFirst == resolvedSecond;
+}
+
 Result<std::string> ReadWholeFile(const std::string& path, MissingFile missing) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

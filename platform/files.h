@@ -13,6 +13,11 @@ std::string ExecutableDir();
 
 bool FileExists(const std::string& path);
 
+// Whether two paths name one file: the same device and inode, so hard links and symbolic links
+// count. A path that does not exist yet names the same file only when both resolve to the same
+// place.
+bool SameFile(const std::string& first, const std::string& second);
+
 // What reading a file that does not exist gives.
 enum class MissingFile { kFails, kReadsEmpty };
 

@@ -14,4 +14,9 @@ namespace quelmo {
 // gets the usual ones (0666 less the umask).
 std::optional<Failure> ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// The same for a file its writer keeps locked (flock): the new file is locked before it takes
+// path's place, so no other writer can take the lock in between. Gives the new file's
+// descriptor, open for reading and writing, locked, at its end; the caller closes it.
+Result<int> ReplaceLockedFileContents(const std::string& path, std::string_view bytes);
+
 }  // namespace quelmo

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 
 #include "app/application_setup.h"
+#include "harvest/csv_file.h"
+#include "harvest/csv_format.h"
 #include "tests/app/window_rig.h"
 #include "tests/app/without_file_override.h"
 #include "tests/support/wait_until.h"
@@ -237,6 +239,113 @@ class RunControlTest : public QObject {
     QVERIFY(std::find(visits.begin(), visits.end(), ShopUrl(102)) != visits.end());
   }
 
+  // Going on as the user asked, with what the file holds: lines someone added after the rows,
+  // or rows of other conditions, leave the file as it was (the latter once the first shop shows
+  // it); a row whose page failed is fetched again and takes its place.
+  void resumeRefusedOrRepaired_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("lines added after the rows") << "added";
+    QTest::newRow("rows of other conditions") << "other";
+    QTest::newRow("a row whose page failed") << "failed";
+  }
+
+  void resumeRefusedOrRepaired() {
+    QFETCH(QString, kind);
+    rig_->chooseTokyoListing();
+    rig_->shell.QueueSaveFileName(rig_->path(QStringLiteral("whole.csv")));
+    rig_->button("btnAction")->click();
+    QVERIFY(rig_->waitUntilIdle());
+    const std::string whole = rig_->readFile(rig_->path(QStringLiteral("whole.csv")));
+    const size_t headerEnd = whole.find("\r\n") + 2;
+    const size_t firstEnd = whole.find("\r\n", headerEnd) + 2;
+    const std::string firstRow = whole.substr(headerEnd, firstEnd - headerEnd);
+    const std::string secondRow =
+        whole.substr(firstEnd, whole.find("\r\n", firstEnd) + 2 - firstEnd);
+
+    const QString out = rig_->path(QStringLiteral("out.csv"));
+    QString question = kResumeQuestion.text;
+    std::string before;
+    Messages told;
+    if (kind == "added") {
+      before = whole.substr(0, firstEnd) + "memo\n";
+      told = {Error(QStringLiteral("出力ファイルの 3 行目がこのツールの行の形ではないため、続きから"
+                                   "取得できません: ") +
+                    out)};
+    } else if (kind == "other") {
+      before = whole.substr(0, headerEnd) + secondRow + firstRow;
+      told = {Error(QStringLiteral("このファイルは別の条件で取得したものです。"))};
+    } else {
+      ShopRecord failed = EmptyShopRecord(CsvEncoding::kCp932);
+      failed.DetailUrl = ShopUrl(101);
+      before = whole.substr(0, headerEnd) + FormatCsvRecord(failed, CsvEncoding::kCp932) + "\r\n" +
+               secondRow + "\"torn";
+      question += QStringLiteral("\n取得できなかった 1 件を再取得します。");
+      told = {kCompletion};
+    }
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before.data(), static_cast<qint64>(before.size()));
+    file.close();
+    rig_->site.ClearVisits();
+    const size_t messagesBefore = rig_->shell.messages().size();
+    rig_->shell.QueueAnswer(MessageAnswer::Yes);
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+
+    MessageRequest asked = kResumeQuestion;
+    asked.text = question;
+    told.insert(told.begin(), asked);
+    const Messages shown = rig_->shell.messages();
+    QCOMPARE(Messages(shown.begin() + static_cast<long>(messagesBefore), shown.end()), told);
+    const std::vector<std::string> visits = rig_->site.Visits();
+    const auto fetched = [&](int shop) {
+      return std::find(visits.begin(), visits.end(), ShopUrl(shop)) != visits.end();
+    };
+    if (kind == "failed") {
+      QCOMPARE(rig_->readFile(out), whole);
+      QVERIFY(fetched(101));
+      QVERIFY(!fetched(102));
+    } else {
+      QCOMPARE(rig_->readFile(out), before);
+      QVERIFY(!fetched(101) && !fetched(102));
+    }
+  }
+
+  // Another run holds the file (here the test itself): the window says so, asks nothing more,
+  // and leaves the file as it was.
+  void fileOfAnotherRun_isRefusedAndLeftAlone_data() {
+    QTest::addColumn<bool>("ourRows");
+    QTest::newRow("rows of this tool") << true;
+    QTest::newRow("another file") << false;
+  }
+
+  void fileOfAnotherRun_isRefusedAndLeftAlone() {
+    QFETCH(bool, ourRows);
+    rig_->chooseTokyoListing();
+    const QString out = rig_->path(QStringLiteral("out.csv"));
+    if (ourRows) {
+      rig_->start(QStringLiteral("out.csv"));
+      QVERIFY(rig_->waitUntilIdle());
+      rig_->site.ClearVisits();
+    } else {
+      QFile file(out);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("name,address\r\n");
+    }
+    const std::string before = rig_->readFile(out);
+    const size_t messagesBefore = rig_->shell.messages().size();
+    CsvWriter otherRun;
+    QCOMPARE(otherRun.Take(out.toStdString(), CsvWriter::Missing::kRefuse), std::nullopt);
+
+    rig_->start(QStringLiteral("out.csv"));
+    const Messages shown = rig_->shell.messages();
+    QCOMPARE(Messages(shown.begin() + static_cast<long>(messagesBefore), shown.end()),
+             Messages({Error(QStringLiteral("このファイルは別の取得処理が使用中です。"))}));
+    QVERIFY(!rig_->running());
+    QVERIFY(rig_->site.Visits().empty());
+    QCOMPARE(rig_->readFile(out), before);
+  }
+
   // The dialog never asked about the name with ".csv" appended, so the window asks.
   void appendedNameExists_asksBeforeDeleting() {
     rig_->chooseTokyoListing();
@@ -264,24 +373,24 @@ class RunControlTest : public QObject {
     QCOMPARE(LineCount(rig_->readFile(appended)), 3);
   }
 
-  void fileThatCannotBeDeleted_keepsTheWindowIdle() {
+  // An existing file is written anew in place (under its lock), so one that cannot be opened
+  // for writing keeps the window idle.
+  void fileThatCannotBeOpened_keepsTheWindowIdle() {
     rig_->chooseTokyoListing();
-    const QString folder = rig_->path(QStringLiteral("locked"));
-    QVERIFY(QDir().mkpath(folder));
-    QFile held(folder + QStringLiteral("/out.csv"));
-    QVERIFY(held.open(QIODevice::WriteOnly));
-    held.close();
-    QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0555) == 0);
+    const QString held = rig_->path(QStringLiteral("out.csv"));
+    QFile file(held);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+    QVERIFY(::chmod(held.toLocal8Bit().constData(), 0444) == 0);
     {
       const WithoutFileOverride asAnOrdinaryUser;
-      QFile probe(folder + QStringLiteral("/probe"));
-      if (probe.open(QIODevice::WriteOnly)) {
-        ::chmod(folder.toLocal8Bit().constData(), 0755);
-        QSKIP("this system lets the test write into a read-only folder");
-      }
-      rig_->start(QStringLiteral("locked/out.csv"));
+      QFile probe(held);
+      if (probe.open(QIODevice::ReadWrite))
+        QSKIP("this system lets the test write a read-only file");
+      rig_->start(QStringLiteral("out.csv"));
     }
-    ::chmod(folder.toLocal8Bit().constData(), 0755);
+    QCOMPARE(rig_->readFile(held), std::string("old"));
     QCOMPARE(rig_->shell.messages(),
              Messages({Error(QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n"
                                             "開くことができませんでした。"))}));

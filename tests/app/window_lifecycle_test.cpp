@@ -107,12 +107,13 @@ class WindowLifecycleTest : public QObject {
     QVERIFY(!rig.window().isVisible());
   }
 
-  // The real program, idle, ends with exit code 0 on each of the three signals.
+  // The real program, idle, ends with exit code 0 on each of the four signals.
   void stopSignals_endTheProgramWithExitCodeZero_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGQUIT") << SIGQUIT;
   }
 
   void stopSignals_endTheProgramWithExitCodeZero() {

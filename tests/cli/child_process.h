@@ -31,6 +31,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   void Signal(int signal);
+  pid_t pid() const { return pid_; }
   // Waits up to timeout; a child still running then is killed and reported unfinished.
   ChildResult Wait(std::chrono::milliseconds timeout);
 

@@ -6,6 +6,8 @@
 #include <set>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "harvest/csv_format.h"
 #include "harvest/resume_file.h"
@@ -43,6 +45,11 @@ class HarvestCliFeatures : public HarvestCliFixture {
     const ResumeRead read = ReadResumePoint(outPath(), CsvEncoding::kCp932);
     EXPECT_TRUE(read.point.has_value()) << read.problem;
     return read.point ? read.point->detailUrls : std::vector<std::string>{};
+  }
+
+  std::vector<std::string> RequestsSince(size_t count) const {
+    const std::vector<std::string> all = site_.Requests();
+    return {all.begin() + static_cast<long>(count), all.end()};
   }
 
   FixtureHttpServer site_;
@@ -281,12 +288,33 @@ TEST_F(HarvestCliFeatures, Resume_AfterAKillAnywhereInTheRunGivesTheUninterrupte
   }
 }
 
+// Whatever the file is, it is refused as it stands: a message naming it, exit 2, not a byte
+// changed and nothing fetched.
 TEST_F(HarvestCliFeatures, Resume_RefusesAFileItCannotGoOnWith) {
-  const std::string utf8File = outPath("utf8.csv");
-  WriteFileBytes(utf8File, CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n");
-  const std::string foreign = outPath("foreign.csv");
-  WriteFileBytes(foreign, "name,address\r\n");
-  for (const std::string& out : {outPath("missing.csv"), utf8File, foreign}) {
+  const std::string header = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
+  ShopRecord record = EmptyShopRecord(CsvEncoding::kCp932);
+  record.DetailUrl = site_.Url("/shop/1/");
+  const std::string whole = header + FormatCsvRecord(record, CsvEncoding::kCp932) + "\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"utf8.csv", CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n"},
+      {"foreign.csv", "name,address\r\n"},
+      {"lines-added.csv", whole + "\"x\",\"y\"\n\"z\"\n"},
+      {"note.csv", whole + Utf8ToCp932("メモ: 続きは明日\r\n")},
+      {"cr-alone.csv", whole + "\r"},
+  };
+  std::vector<std::string> outs{outPath("missing.csv"), dir_.File("tmp")};
+  for (const auto& file : files) {
+    outs.push_back(outPath(file.name));
+    WriteFileBytes(outs.back(), file.bytes);
+  }
+  outs.push_back(outPath("out.fifo"));
+  ASSERT_EQ(::mkfifo(outs.back().c_str(), 0600), 0);
+
+  for (const std::string& out : outs) {
+    SCOPED_TRACE(out);
     const ChildResult result =
         Run(AtSite({"--out", out, "--category", "1", "--pref", "13", "--resume"}, site_.BaseUrl()));
     ASSERT_TRUE(result.finished);
@@ -295,7 +323,127 @@ TEST_F(HarvestCliFeatures, Resume_RefusesAFileItCannotGoOnWith) {
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
   }
   EXPECT_TRUE(site_.Requests().empty());
-  EXPECT_EQ(ReadFileBytes(foreign), "name,address\r\n");
+  EXPECT_FALSE(std::filesystem::exists(outPath("missing.csv")));
+  for (const auto& file : files)
+    EXPECT_EQ(ReadFileBytes(outPath(file.name)), file.bytes) << file.name;
+}
+
+// A file whose first row is not this run's first shop was written under other conditions: it is
+// left as it was, and the run ends there.
+TEST_F(HarvestCliFeatures, Resume_RefusesAFileOfOtherConditions) {
+  site_.Serve(kListing, ListingPage(2, {"/shop/1/", "/shop/2/"}));
+  site_.Serve("/shop/1/", ShopPage("one"));
+  site_.Serve("/shop/2/", ShopPage("two"));
+  ASSERT_EQ(RunTokyo(site_.BaseUrl(), {}).exitStatus, 0);
+  const std::string whole = ReadFileBytes(outPath());
+  const size_t firstRow = whole.find("\r\n") + 2;
+  // Osaka's file, say: its first row is another shop's.
+  const std::string other =
+      whole.substr(0, firstRow) + whole.substr(whole.find("\r\n", firstRow) + 2) + "\"torn";
+  WriteFileBytes(outPath(), other);
+  const size_t before = site_.Requests().size();
+
+  const ChildResult result = RunTokyo(site_.BaseUrl(), {"--resume"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 2) << result.err;
+  EXPECT_NE(result.err.find("quelmo-harvest: このファイルは別の条件で取得したものです。\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadFileBytes(outPath()), other);
+  EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{kListing}));
+}
+
+// Rows written for pages that failed are fetched again: a page whole now takes its row's place,
+// so the file is the one a clean run writes; a page still failing keeps its row and is listed.
+TEST_F(HarvestCliFeatures, Resume_FetchesTheRowsOfFailedPagesAgain) {
+  site_.Serve(kListing, ListingPage(3, {"/shop/1/", "/shop/2/", "/shop/3/"}));
+  site_.Serve("/shop/1/", ShopPage("one"));
+  site_.Serve("/shop/3/", ShopPage("three"));
+  // The second shop's page answers 404 for now.
+  const ChildResult failing = RunTokyo(site_.BaseUrl(), {"--report", outPath("report.jsonl")});
+  ASSERT_EQ(failing.exitStatus, 5) << failing.err;
+  const std::string withFailure = ReadFileBytes(outPath());
+  const std::string firstReport = ReadFileBytes(outPath("report.jsonl"));
+  ASSERT_EQ(std::count(firstReport.begin(), firstReport.end(), '\n'), 4);
+
+  const size_t before = site_.Requests().size();
+  const ChildResult stillFailing =
+      RunTokyo(site_.BaseUrl(), {"--resume", "--report", outPath("report.jsonl")});
+  EXPECT_EQ(stillFailing.exitStatus, 5) << stillFailing.err;
+  EXPECT_NE(stillFailing.err.find(site_.Url("/shop/2/") + " (not found, 404)"), std::string::npos)
+      << stillFailing.err;
+  EXPECT_EQ(ReadFileBytes(outPath()), withFailure);
+  EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{kListing, "/shop/2/"}));
+  // The report goes on after the first run's lines.
+  const std::string report = ReadFileBytes(outPath("report.jsonl"));
+  EXPECT_TRUE(report.starts_with(firstReport)) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6);
+
+  site_.Serve("/shop/2/", ShopPage("two"));
+  const ChildResult repaired = RunTokyo(site_.BaseUrl(), {"--resume"});
+  EXPECT_EQ(repaired.exitStatus, 0) << repaired.err;
+  const std::string resumed = ReadFileBytes(outPath());
+  ASSERT_EQ(RunTokyo(site_.BaseUrl(), {}).exitStatus, 0);
+  EXPECT_EQ(resumed, ReadFileBytes(outPath()));
+  EXPECT_NE(resumed, withFailure);
+}
+
+// A second run on a file that a run holds, new or going on, is refused before it changes a
+// byte.
+TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
+  site_.ServeStall(kListing, "<html>");
+  auto first =
+      Start(AtSite({"--out", outPath(), "--category", "1", "--pref", "13"}, site_.BaseUrl()));
+  ASSERT_TRUE(WaitUntil([&] { return !site_.Requests().empty(); }, kRunTimeout));
+  const std::string held = ReadFileBytes(outPath());
+  ASSERT_EQ(held, CsvHeaderLine(CsvEncoding::kCp932) + "\r\n");
+
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{}, std::vector<std::string>{"--resume"},
+        std::vector<std::string>{"--encoding", "utf-8"}}) {
+    const ChildResult second = RunTokyo(site_.BaseUrl(), more);
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitStatus, 4) << second.err;
+    EXPECT_EQ(second.err, "quelmo-harvest: このファイルは別の取得処理が使用中です。\n");
+    EXPECT_EQ(ReadFileBytes(outPath()), held);
+  }
+  EXPECT_EQ(site_.Requests().size(), 1u);
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->Wait(kRunTimeout).exitStatus, 130);
+}
+
+// The report written into the output would mix its lines into the rows or empty them: any
+// name for the output file is refused before a file is opened.
+TEST_F(HarvestCliFeatures, Files_AReportNamingTheOutputIsRefused) {
+  const std::string rows = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
+  WriteFileBytes(outPath(), rows);
+  ASSERT_EQ(::link(outPath().c_str(), outPath("hard.csv").c_str()), 0);
+  ASSERT_EQ(::symlink(outPath().c_str(), outPath("soft.csv").c_str()), 0);
+  const struct {
+    std::string out;
+    std::string report;
+  } cases[] = {
+      {outPath(), outPath()},
+      {outPath(), outPath("hard.csv")},
+      {outPath(), outPath("soft.csv")},
+      {outPath(), dir_.path() + "/tmp/../out.csv"},
+      {outPath("new.csv"), outPath("new.csv")},  // neither exists yet
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    for (const char* resume : {"", "--resume"}) {
+      std::vector<std::string> args{"--out",  c.out, "--category", "1",
+                                    "--pref", "13",  "--report",   c.report};
+      if (*resume) args.push_back(resume);
+      const ChildResult result = Run(AtSite(args, site_.BaseUrl()));
+      ASSERT_TRUE(result.finished);
+      EXPECT_EQ(result.exitStatus, 2) << result.err;
+      EXPECT_NE(result.err.find("--report"), std::string::npos) << result.err;
+    }
+  }
+  EXPECT_TRUE(site_.Requests().empty());
+  EXPECT_EQ(ReadFileBytes(outPath()), rows);
+  EXPECT_FALSE(std::filesystem::exists(outPath("new.csv")));
 }
 
 TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {

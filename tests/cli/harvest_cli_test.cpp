@@ -94,9 +94,9 @@ TEST_F(HarvestCliTest, OutputInAMissingFolderExitsFourNamingThePathBeforeAnyFetc
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 4) << result.err;
-  EXPECT_EQ(WithClosingTimeMasked(result.err),
-            "quelmo-harvest: ファイルに書き込めませんでした: " + out +
-                " (No such file or directory)\n中止: 0 件を書き出しました（TIME）\n");
+  // Refused before the run starts, as a file in use is: no closing line.
+  EXPECT_EQ(result.err, "quelmo-harvest: ファイルに書き込めませんでした: " + out +
+                            " (No such file or directory)\n");
   EXPECT_EQ(site_.requestCount(), 0);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -379,10 +379,44 @@ TEST_P(HarvestCliStopTest, StopSignalEndsTheRunAt130KeepingTheRowsWritten) {
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, HarvestCliStopTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) {
-                           return info.param == SIGINT ? "SIGINT" : "SIGTERM";
+INSTANTIATE_TEST_SUITE_P(Signals, HarvestCliStopTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT), [](const auto& info) {
+                           return "SIG" + std::string(sigabbrev_np(info.param));
                          });
+
+// Whether the process blocks signal (to take it as a stop) by now.
+bool Blocks(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigBlk:")) {
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    }
+  }
+  return false;
+}
+
+// Its rows wait for room in a pipe nobody reads: a stop still ends the run.
+TEST_F(HarvestCliTest, StopSignalEndsARunWhoseOutputPipeIsFull) {
+  const std::string fifo = dir_.File("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The test's end of the FIFO: it never reads, and fills the pipe before the run starts.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string filler(4096, 'x');
+  while (::write(held, filler.data(), filler.size()) > 0) {
+  }
+  auto child = Start({"--out", fifo, "--category", "1", "--pref", "13", "--site",
+                      site_.baseAddress(), "--pause-ms", "0"});
+  ASSERT_TRUE(WaitUntil([&] { return Blocks(child->pid(), SIGTERM); }, kRunTimeout));
+  child->Signal(SIGTERM);
+  const ChildResult result = child->Wait(kRunTimeout);
+  ::close(held);
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 130) << result.err;
+  EXPECT_EQ(site_.requestCount(), 0) << "the header never went out";
+  EXPECT_TRUE(ToolTmpIsEmpty());
+}
 
 }  // namespace
 }  // namespace quelmo::test

@@ -52,8 +52,8 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
   EXPECT_EQ(parsed.options.encoding, CsvEncoding::kUtf8);
   EXPECT_EQ(parsed.options.reportPath, "run.jsonl");
 
-  const RunConditions conditions =
-      BuildRunConditions(parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, 42}, {});
+  const RunConditions conditions = BuildRunConditions(
+      parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, {}, 42}, {});
   EXPECT_TRUE(conditions.allPages);
   EXPECT_EQ(conditions.giveUpAfter, 0);
   ASSERT_TRUE(conditions.resume.has_value());

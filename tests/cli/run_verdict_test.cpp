@@ -28,6 +28,8 @@ const std::string kGaveUpMessage =
 TEST(JudgeRun, EachEndHasItsExitStatus_AStopAndAFileFailureComeFirst) {
   RunEnd fileFailed = End(HarvestResult::kRowsWritten, true);
   fileFailed.fileFailure = FileFailure{"/out.csv", "No space"};
+  RunEnd foreign = End(HarvestResult::kNothingFound);
+  foreign.foreignFile = true;
   RunEnd broke = End(HarvestResult::kRowsWritten);
   broke.unexpectedError = "fetcher broke";
   const struct {
@@ -49,6 +51,7 @@ TEST(JudgeRun, EachEndHasItsExitStatus_AStopAndAFileFailureComeFirst) {
       {"gave up before a row", 0, GaveUp(HarvestResult::kNothingFound), 3, kGaveUpMessage},
       {"file failure", 0, fileFailed, 4, "ファイルに書き込めませんでした: /out.csv (No space)"},
       {"unexpected error", 0, broke, 6, "予期しないエラーで取得を中止しました: fetcher broke"},
+      {"file of other conditions", 0, foreign, 2, "このファイルは別の条件で取得したものです。"},
       {"stopped, whatever else", SIGTERM, fileFailed, 130, ""},
   };
   for (const auto& c : cases) {

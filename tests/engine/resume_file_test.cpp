@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine_fixtures.h"
 
@@ -16,23 +17,67 @@ std::string Row(const std::string& name, const std::string& url) {
   return FormatCsvRecord(record, CsvEncoding::kCp932) + "\r\n";
 }
 
-TEST(ReadResumePoint, GivesTheVisitedAddressesAndCutsATornLine) {
+TEST(ReadResumePoint, GivesTheVisitedAddressesAndTheAddressOnlyRowsAndCutsATornRow) {
   TempDir dir;
   const std::string path = dir.File("out.csv");
+  ShopRecord cardOnly = EmptyShopRecord(CsvEncoding::kCp932);
+  cardOnly.CreditCard = "VISA";
+  cardOnly.DetailUrl = "/c";
   const std::string whole = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" +
                             Row(Utf8ToCp932("店, \"本店\""), "/a") +
-                            Row("", "https://www.quelmo.jp/shop/2/") + Row("", "/a");
+                            Row("", "https://www.quelmo.jp/shop/2/") + Row("", "/a") +
+                            FormatCsvRecord(cardOnly, CsvEncoding::kCp932) + "\r\n";
   WriteFileBytes(path, whole + "\"torn row");
 
   const ResumeRead read = ReadResumePoint(path, CsvEncoding::kCp932);
   ASSERT_TRUE(read.point.has_value()) << read.problem;
+  EXPECT_TRUE(read.ours);
   EXPECT_EQ(read.point->detailUrls,
-            (std::vector<std::string>{"/a", "https://www.quelmo.jp/shop/2/", "/a"}));
+            (std::vector<std::string>{"/a", "https://www.quelmo.jp/shop/2/", "/a", "/c"}));
+  // Rows as a page that could not be fetched leaves them: nothing but the address.
+  EXPECT_EQ(read.point->addressOnlyRows, (std::vector<size_t>{1, 2}));
   EXPECT_EQ(read.point->wholeLinesSize, whole.size());
+}
 
-  // A kill between a row and its line end tears the row as well.
-  WriteFileBytes(path, whole + Row("", "/b").substr(0, 20) + "\r");
-  EXPECT_EQ(ReadResumePoint(path, CsvEncoding::kCp932).point->wholeLinesSize, whole.size());
+// Only the beginning of a row without any line break is a row torn by a kill; every other
+// tail is someone else's and the file is refused as it is.
+TEST(ReadResumePoint, RefusesEveryTailButATornRow) {
+  TempDir dir;
+  const std::string path = dir.File("out.csv");
+  const std::string whole = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" + Row("", "/a");
+  const struct {
+    const char* name;
+    std::string tail;
+  } refused[] = {
+      {"lines ended by LF alone", Row("", "/b").substr(0, 30) + "\n" + "\"note\"\n"},
+      {"a row ended by LF alone", "\"x\",\"/b\"\n"},
+      {"a note line", Utf8ToCp932("メモ: 残りは明日\r\n")},
+      {"a note without a line end", Utf8ToCp932("メモ")},
+      {"a row torn before its LF", Row("", "/b").substr(0, 20) + "\r"},
+      {"a CR alone", "\r"},
+      {"a row holding an LF", Row("", "/b\n/c")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, whole + c.tail);
+    const ResumeRead read = ReadResumePoint(path, CsvEncoding::kCp932);
+    EXPECT_FALSE(read.point.has_value());
+    EXPECT_TRUE(read.ours);
+    EXPECT_NE(read.problem.find("3 行目"), std::string::npos) << read.problem;
+  }
+}
+
+// A folder or a FIFO is refused with a message: never read (a FIFO would wait for a writer).
+TEST(ReadResumePoint, RefusesWhatIsNotARegularFile) {
+  TempDir dir;
+  const std::string fifo = dir.File("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir.path(), fifo}) {
+    const ResumeRead read = ReadResumePoint(path, CsvEncoding::kCp932);
+    EXPECT_FALSE(read.point.has_value());
+    EXPECT_NE(read.problem.find("通常のファイルではありません: " + path), std::string::npos)
+        << read.problem;
+  }
 }
 
 TEST(ReadResumePoint, AHeaderAloneIsAStartWithNothingVisited) {
@@ -68,23 +113,33 @@ TEST(ReadResumePoint, RefusesAFileThatIsNotOursOrNotInTheChosenEncoding) {
     const ResumeRead read = ReadResumePoint(path, c.encoding);
     EXPECT_FALSE(read.point.has_value()) << c.problemHolds;
     EXPECT_NE(read.problem.find(c.problemHolds), std::string::npos) << read.problem;
+    EXPECT_EQ(read.ours, read.problem.find("行目") != std::string::npos) << read.problem;
   }
   const ResumeRead missing = ReadResumePoint(dir.File("none.csv"), CsvEncoding::kCp932);
   EXPECT_FALSE(missing.point.has_value());
   EXPECT_NE(missing.problem.find("開けません"), std::string::npos) << missing.problem;
 }
 
-TEST(VisitReplay, SkipsTheVisitsInTheFileInTheirOrderAndNothingAfterADifference) {
-  VisitReplay replay({"/a", "/b", "/a", "/c"});
-  EXPECT_TRUE(replay.AlreadyWritten("/a"));
-  EXPECT_TRUE(replay.AlreadyWritten("/b"));
-  EXPECT_TRUE(replay.AlreadyWritten("/a"));   // linked twice: two rows, both replayed
-  EXPECT_FALSE(replay.AlreadyWritten("/x"));  // the site changed here
-  EXPECT_FALSE(replay.AlreadyWritten("/c"));
-  EXPECT_FALSE(replay.AlreadyWritten("/a"));
+TEST(VisitReplay, ReplaysTheFileInOrder_FetchesAddressOnlyRowsAgain_NothingAfterADifference) {
+  using Visit = VisitReplay::Visit;
+  VisitReplay replay(ResumePoint{{"/a", "/b", "/a", "/c"}, {1}, 0});
+  EXPECT_EQ(replay.Next("/a"), Visit::kWritten);
+  EXPECT_EQ(replay.Next("/b"), Visit::kFetchAgain);
+  EXPECT_EQ(replay.row(), 1u);
+  EXPECT_EQ(replay.Next("/a"), Visit::kWritten);  // linked twice: two rows, both replayed
+  EXPECT_EQ(replay.row(), 2u);
+  EXPECT_EQ(replay.Next("/x"), Visit::kNew);  // the site changed here
+  EXPECT_EQ(replay.Next("/c"), Visit::kNew);
+  EXPECT_EQ(replay.Next("/a"), Visit::kNew);
+
+  // A first visit other than the file's first row: the file is of other conditions.
+  VisitReplay other(ResumePoint{{"/a", "/b"}, {}, 0});
+  EXPECT_EQ(other.Next("/b"), Visit::kForeign);
 
   VisitReplay fresh;
-  EXPECT_FALSE(fresh.AlreadyWritten("/a"));
+  EXPECT_EQ(fresh.Next("/a"), Visit::kNew);
+  VisitReplay headerOnly(ResumePoint{});
+  EXPECT_EQ(headerOnly.Next("/a"), Visit::kNew);
 }
 
 }  // namespace

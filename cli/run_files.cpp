@@ -1,0 +1,59 @@
+#include "cli/run_files.h"
+
+#include <utility>
+
+#include "platform/files.h"
+
+namespace quelmo {
+namespace {
+
+RunFilesTaken Refused(RunVerdict verdict) { return {std::nullopt, std::move(verdict)}; }
+
+// The report written into the output file would mix JSON into the rows, or empty them.
+bool ReportIsOutput(const HarvestOptions& options) {
+  return !options.reportPath.empty() && SameFile(options.reportPath, options.outputPath);
+}
+
+RunVerdict ReportIsOutputVerdict(const HarvestOptions& options) {
+  return {kExitUsage,
+          "--report には出力ファイルと異なるファイルを指定してください: " + options.reportPath};
+}
+
+}  // namespace
+
+RunFilesTaken TakeRunFiles(const HarvestOptions& options) {
+  if (ReportIsOutput(options)) return Refused(ReportIsOutputVerdict(options));
+
+  RunFiles files;
+  const std::string& path = options.outputPath;
+  if (const std::optional<OutputRefusal> refusal = files.output.Take(
+          path, options.resume ? CsvWriter::Missing::kRefuse : CsvWriter::Missing::kCreate)) {
+    if (refusal->why == OutputRefusal::Why::kInUse) {
+      return Refused({kExitOutputFailure, std::string(kOutputInUseText)});
+    }
+    if (options.resume) {
+      return Refused({kExitUsage, CannotOpenToResume(path, refusal->failure.reason)});
+    }
+    return Refused(WriteFailure(path, refusal->failure.reason));
+  }
+  // Only a file this tool wrote, in the chosen encoding, can be gone on with. It is read here
+  // once and the run goes on from what was read.
+  if (options.resume) {
+    ResumeRead read = ReadResumePoint(path, options.encoding);
+    if (!read.point) return Refused({kExitUsage, read.problem});
+    files.resume = std::move(read.point);
+  }
+  if (!options.reportPath.empty()) {
+    // Again now that the output exists: a report path that is a link to where the output was
+    // made did not resolve before.
+    if (ReportIsOutput(options)) return Refused(ReportIsOutputVerdict(options));
+    Result<std::unique_ptr<JsonLinesReport>> report = JsonLinesReport::Create(
+        options.reportPath,
+        options.resume ? JsonLinesReport::Existing::kAppendTo : JsonLinesReport::Existing::kEmpty);
+    if (!report) return Refused(WriteFailure(options.reportPath, report.failure().reason));
+    files.report = std::move(*report);
+  }
+  return {std::move(files), {}};
+}
+
+}  // namespace quelmo
