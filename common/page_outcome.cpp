@@ -18,6 +18,8 @@ std::string_view OutcomeName(PageOutcome outcome) {
       return "cut short";
     case PageOutcome::kStopped:
       return "stopped";
+    case PageOutcome::kDisallowed:
+      return "disallowed";
   }
   return "unknown";
 }

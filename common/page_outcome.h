@@ -13,9 +13,11 @@ enum class PageOutcome {
   kNoResponse,   // no answer at all: no connection, silence, a redirect that was not followed
   kCutShort,     // an answer whose body did not arrive whole
   kStopped,      // the run was stopped during the fetch
+  kDisallowed,   // not fetched: the site's robots.txt does not allow it
 };
 
-// "ok", "not found", "refused", "server error", "no response", "cut short", "stopped".
+// "ok", "not found", "refused", "server error", "no response", "cut short", "stopped",
+// "disallowed".
 std::string_view OutcomeName(PageOutcome outcome);
 
 // The outcome of an answer with this status whose body arrived whole.

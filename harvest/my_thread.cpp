@@ -3,8 +3,10 @@
 #include <exception>
 #include <utility>
 
+#include "common/page_address.h"
 #include "common/page_lines.h"
 #include "harvest/polite_retry.h"
+#include "harvest/robots_policy.h"
 #include "platform/files.h"
 
 namespace quelmo {
@@ -56,16 +58,64 @@ bool TMyThread::SiteUnreachable() const {
          !siteAnswered_;
 }
 
+bool TMyThread::ReadRobotsTxt() {
+  // At the root of the site's host, wherever the base address points.
+  const std::optional<SiteLink> robots = ResolveSiteLink(conditions_.siteBase + "/", "/robots.txt");
+  PageFetch fetch{robots ? robots->address : conditions_.siteBase + "/robots.txt"};
+  const std::optional<FetchOutcome> outcome = FetchToPageFile(fetch);
+  if (!outcome) return false;
+  if (report_) report_->Record(fetch);
+  if (fetch.outcome == PageOutcome::kStopped) return false;
+  switch (MeaningOfRobotsTxt(fetch.outcome, fetch.status)) {
+    case RobotsTxtAnswer::kRules: {
+      const Result<std::string> body = ReadWholeFile(state_.TempFileName, MissingFile::kFails);
+      if (!body) {
+        FailFile(state_.TempFileName, body.failure().reason);
+        return false;
+      }
+      robots_ = RobotsRules::Parse(std::string_view(*body).substr(0, kRobotsTxtReadBytes),
+                                   ProductToken(kFetcherUserAgent));
+      // From here on the run's pause (after robots.txt itself too) honours the Crawl-delay.
+      conditions_.pauseAfterFetch = PauseUnderRules(conditions_.pauseAfterFetch, robots_);
+      break;
+    }
+    case RobotsTxtAnswer::kEverythingAllowed:
+      break;
+    case RobotsTxtAnswer::kSiteUnreachable:
+      end_.failedPages.push_back({fetch.url, fetch.outcome, fetch.status});
+      end_.result = HarvestResult::kSiteUnreachable;
+      return false;
+  }
+  pause_.Wait(conditions_.pauseAfterFetch, termination_);
+  return !Terminated();
+}
+
 std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
   PageFetch fetch{url};
+  const std::optional<SiteLink> page = ResolveSiteLink(url, url);
+  if (page && !robots_.Allowed(page->pathAndQuery)) {
+    fetch.outcome = PageOutcome::kDisallowed;  // nothing fetched, so no pause either
+    NoteFetch(fetch);
+    return {};
+  }
+  const std::optional<FetchOutcome> outcome = FetchToPageFile(fetch);
+  if (!outcome) return {};
+  NoteFetch(fetch);
+  if (outcome->outcome == PageOutcome::kStopped) return {};
+  pause_.Wait(conditions_.pauseAfterFetch, termination_);
+  if (!outcome->Ok()) return {};
+  return ReadPageLines(state_.TempFileName);
+}
+
+std::optional<FetchOutcome> TMyThread::FetchToPageFile(PageFetch& fetch) {
   FetchOutcome outcome;
   for (;;) {
-    outcome = fetcher_.Fetch(url, state_.TempFileName, termination_);
+    outcome = fetcher_.Fetch(fetch.url, state_.TempFileName, termination_);
     fetch.elapsed += outcome.elapsed;
     if (outcome.pageFileFailed) {
       // No page can be read any more; go on and every listing would look empty.
       FailFile(state_.TempFileName, outcome.reason);
-      return {};
+      return std::nullopt;
     }
     const bool comeBack =
         outcome.outcome != PageOutcome::kCutShort && AsksToComeBack(outcome.status);
@@ -81,15 +131,11 @@ std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
   fetch.outcome = outcome.outcome;
   fetch.status = outcome.status;
   fetch.bytes = outcome.bodyBytes;
-  NoteFetch(fetch);
-  if (outcome.outcome == PageOutcome::kStopped) return {};
-  pause_.Wait(conditions_.pauseAfterFetch, termination_);
-  if (!outcome.Ok()) return {};
-  return ReadPageLines(state_.TempFileName);
+  return outcome;
 }
 
 void TMyThread::NoteFetch(const PageFetch& fetch) {
-  ++fetchesMade_;
+  if (fetch.outcome != PageOutcome::kDisallowed) ++fetchesMade_;
   switch (fetch.outcome) {
     case PageOutcome::kOk:
       siteAnswered_ = true;
@@ -103,6 +149,7 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
     case PageOutcome::kRefused:
     case PageOutcome::kServerError:
     case PageOutcome::kNoResponse:
+    case PageOutcome::kDisallowed:
       end_.failedPages.push_back({fetch.url, fetch.outcome, fetch.status});
       break;
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/page_fetcher.h"
+#include "common/robots_rules.h"
 #include "common/stop_signal.h"
 #include "harvest/harvest_host.h"
 #include "harvest/pause.h"
@@ -57,9 +58,17 @@ class TMyThread {
   void UpdateStatus();
   void NotifyFinished();
 
+  // Reads the site's robots.txt before the run's first page: its rules and Crawl-delay hold for
+  // the rest of the run. false when the run ends here: the site gave no usable answer for it
+  // (the run ends as site unreachable), or the run is stopping.
+  bool ReadRobotsTxt();
   // Fetches url into the page file (asking again when the site says so), pauses, and reads
-  // the page back. A page that did not end ok reads as an empty page.
+  // the page back. A page that did not end ok, or that robots.txt disallows (not fetched),
+  // reads as an empty page.
   std::vector<std::string> FetchPage(const std::string& url);
+  // Fetches fetch.url into the page file, asking again when the site says so, and fills in
+  // how it ended. nullopt when the page file failed (the run is stopping).
+  std::optional<FetchOutcome> FetchToPageFile(PageFetch& fetch);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
   void FailFile(const std::string& path, const std::string& reason);
@@ -76,6 +85,7 @@ class TMyThread {
   StopSignal termination_;
   RunState state_;
   VisitReplay replay_;  // the rows a resumed run finds in its file
+  RobotsRules robots_;  // everything allowed until the site's robots.txt says otherwise
   RunEnd end_;
   int fetchesMade_ = 0;
   bool siteAnswered_ = false;  // some fetch got an answer from a working site

@@ -74,36 +74,39 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 }
 
 ChildProcess::~ChildProcess() {
-  if (pid_ > 0) {
+  if (pid_ > 0 && !reaped_) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
 }
 
 void ChildProcess::Signal(int signal) {
-  if (pid_ > 0) ::kill(pid_, signal);
+  if (pid_ > 0 && !reaped_) ::kill(pid_, signal);
+}
+
+bool ChildProcess::Exited() {
+  if (!reaped_ && pid_ > 0) reaped_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
+  return reaped_;
 }
 
 ChildResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
   ChildResult result;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
   while (true) {
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
+    if (Exited()) {
       result.finished = true;
       break;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
+      ::waitpid(pid_, &status_, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   pid_ = -1;
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
+  if (WIFEXITED(status_)) result.exitStatus = WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) result.termSignal = WTERMSIG(status_);
   result.out = ReadAll(outPath_);
   result.err = ReadAll(errPath_);
   return result;

@@ -96,7 +96,7 @@ TEST_F(HarvestCliFeatures, AllPages_FollowsNextLinksOfEveryFormUntilOneLeadsBack
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(site_.Requests(),
-            (std::vector<std::string>{list, "/shop/1/", list + "?page=2", "/shop/2/",
+            (std::vector<std::string>{"/robots.txt", list, "/shop/1/", list + "?page=2", "/shop/2/",
                                       list + "p3.html", "/shop/3/", list + "p4.html", "/shop/4/"}));
   EXPECT_EQ(DetailUrls().size(), 4u);
   // The status counts across pages.
@@ -111,7 +111,7 @@ TEST_F(HarvestCliFeatures, AllPagesOff_ReadsTheFirstPageOnly) {
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(site_.Requests(), (std::vector<std::string>{kListing, "/shop/1/"}));
+  EXPECT_EQ(site_.Requests(), (std::vector<std::string>{"/robots.txt", kListing, "/shop/1/"}));
 }
 
 TEST_F(HarvestCliFeatures, AllPages_StopsWhereTheListingEnds) {
@@ -194,7 +194,7 @@ TEST_F(HarvestCliFeatures, AllPages_TakesEveryShopTheDemoListingAnnounces) {
   EXPECT_EQ(urls.size(), 45u);
   EXPECT_EQ(std::set<std::string>(urls.begin(), urls.end()).size(), 45u);
   EXPECT_EQ(result.err, "[1/1] 接骨・鍼灸院 - 大阪府 : 45/45件 取得中...\n");
-  EXPECT_EQ(demo.requestCount(), 3 + 45);
+  EXPECT_EQ(demo.requestCount(), 1 + 3 + 45);  // robots.txt, the listing's pages, the shops
 }
 
 // The demo site's Osaka clinics (three listing pages, 45 shops) served from a fixture server,

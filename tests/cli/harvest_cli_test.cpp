@@ -73,7 +73,7 @@ TEST_F(HarvestCliTest, SmallRunWritesTheWindowsFileInCategoryAndPrefectureOrder)
             "[2/4] 接骨・鍼灸院 - 秋田県 : 1/1件 取得中...\n"
             "[3/4] マッサージ・エステサロン - 岩手県 : 1/1件 取得中...\n"
             "[4/4] マッサージ・エステサロン - 秋田県 : 2/2件 取得中...\n");
-  EXPECT_EQ(site_.requestCount(), 8);  // four listings, four shops
+  EXPECT_EQ(site_.requestCount(), 9);  // robots.txt, four listings, four shops
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
@@ -279,6 +279,8 @@ TEST_F(HarvestCliTest, PagesThatFailAreListedReportedAndExitFive) {
   EXPECT_EQ(records,
             (std::vector<std::string>{
                 R"({"address":")" + base +
+                    R"(/robots.txt","outcome":"not found","status":404,"bytes":9,"retries":0})",
+                R"({"address":")" + base +
                     R"(/sekkotsu-seitai/list/reg_13/","outcome":"ok","status":200,"bytes":)" +
                     listingBytes + R"(,"retries":0})",
                 R"({"address":")" + shops + R"(10234/","outcome":"ok","status":200,"bytes":)" +
@@ -288,7 +290,7 @@ TEST_F(HarvestCliTest, PagesThatFailAreListedReportedAndExitFive) {
                 R"({"address":")" + shops +
                     R"(10455/","outcome":"server error","status":503,"bytes":4,"retries":2})",
             }));
-  EXPECT_EQ(site.Requests().size(), 6u);  // the 503 page three times
+  EXPECT_EQ(site.Requests().size(), 7u);  // robots.txt, and the 503 page three times
 }
 
 // A stop while the site holds back the rest of a page ends the run at once, not at the stall
@@ -321,7 +323,7 @@ TEST_P(HarvestCliStopTest, StopSignalEndsTheRunAt130KeepingTheRowsWritten) {
   // 東京都 links twenty shops; the pause leaves ample time to signal within one shop.
   auto child = Start({"--out", outPath(), "--category", "1", "--pref", "13", "--site",
                       site_.baseAddress(), "--pause-ms", "2000"});
-  ASSERT_TRUE(AwaitRequests(site_, 3)) << "the listing and two shops";
+  ASSERT_TRUE(AwaitRequests(site_, 4)) << "robots.txt, the listing and two shops";
   child->Signal(GetParam());
   const ChildResult result = child->Wait(kRunTimeout);
 
@@ -335,7 +337,7 @@ TEST_P(HarvestCliStopTest, StopSignalEndsTheRunAt130KeepingTheRowsWritten) {
   // has no row, the first keeps its own.
   EXPECT_TRUE(rows.ends_with("\"" + shops + "113001/\"\r\n")) << rows;
   EXPECT_EQ(rows.find("\r\n"), rows.size() - 2) << "exactly one row";
-  EXPECT_EQ(site_.requestCount(), 3);
+  EXPECT_EQ(site_.requestCount(), 4);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 

@@ -55,16 +55,16 @@ TEST_F(PageOutcomes, ComeBackLater_IsAskedAgainAfterTheSitesWaitOrTenThenThirtyS
   site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_full_page.html"));
   Run();
 
-  // Listing, shop 1 (3 tries), shop 2 (3 tries, then given up), shop 3.
-  EXPECT_EQ(site.Visits().size(), 8u);
+  // robots.txt, listing, shop 1 (3 tries), shop 2 (3 tries, then given up), shop 3.
+  EXPECT_EQ(site.Visits().size(), 9u);
   // The second retry waits 30 s without a Retry-After; one longer than 120 s waits 120 s.
-  const std::vector<std::chrono::milliseconds> waits{1s, 7s, 30s, 1s, 120s, 30s, 1s, 1s};
+  const std::vector<std::chrono::milliseconds> waits{1s, 1s, 7s, 30s, 1s, 120s, 30s, 1s, 1s};
   EXPECT_EQ(pause.waits, waits);
-  ASSERT_EQ(report.fetches.size(), 4u);
-  EXPECT_EQ(report.fetches[1].outcome, PageOutcome::kOk);
-  EXPECT_EQ(report.fetches[1].retries, 2);
-  EXPECT_EQ(report.fetches[2].outcome, PageOutcome::kServerError);
+  ASSERT_EQ(report.fetches.size(), 5u);
+  EXPECT_EQ(report.fetches[2].outcome, PageOutcome::kOk);
   EXPECT_EQ(report.fetches[2].retries, 2);
+  EXPECT_EQ(report.fetches[3].outcome, PageOutcome::kServerError);
+  EXPECT_EQ(report.fetches[3].retries, 2);
   ASSERT_EQ(host.end.failedPages.size(), 1u);
   EXPECT_EQ(host.end.failedPages[0].url, kShop + "10301/");
   EXPECT_EQ(host.end.failedPages[0].outcome, PageOutcome::kServerError);
@@ -85,7 +85,7 @@ TEST_F(PageOutcomes, NothingElseIsAskedAgain) {
     TMyThread worker(Conditions({1}, {13}, output, temp), caseHost, site, pause);
     worker.Start();
     worker.WaitFor();
-    EXPECT_EQ(site.Visits().size(), 1u);  // a listing that failed yields no shops
+    EXPECT_EQ(site.Visits().size(), 1u + 1u);  // a listing that failed yields no shops
     ASSERT_EQ(caseHost.end.failedPages.size(), 1u);
     EXPECT_EQ(caseHost.end.failedPages[0].outcome, answer.outcome);
   }
@@ -168,7 +168,7 @@ TEST_F(PageOutcomes, StopDuringARetryWait_EndsTheRunWithoutAFailedPage) {
   worker.WaitFor();
 
   EXPECT_TRUE(host.end.failedPages.empty());
-  EXPECT_EQ(site.Visits().size(), 1u);
+  EXPECT_EQ(site.Visits().size(), 1u + 1u);  // robots.txt and the listing once
 }
 
 }  // namespace
