@@ -62,8 +62,7 @@ TEST_F(RunPlan, VisitsEveryCategoryThenEveryPrefecture_InCodeOrder) {
   }
   Run({2, 1}, {47, 1});
 
-  const std::vector<std::string> visits{kRobotsTxt,
-                                        "https://site.test/sekkotsu-seitai/list/reg_1/",
+  const std::vector<std::string> visits{kRobotsTxt, "https://site.test/sekkotsu-seitai/list/reg_1/",
                                         "https://site.test/sekkotsu-seitai/list/reg_47/",
                                         "https://site.test/relaxation-esthe/list/reg_1/",
                                         "https://site.test/relaxation-esthe/list/reg_47/"};
@@ -225,8 +224,7 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
   };
   Run({1, 2}, {1, 13});
 
-  const std::vector<std::string> visits{kRobotsTxt,
-                                        "https://site.test/sekkotsu-seitai/list/reg_1/",
+  const std::vector<std::string> visits{kRobotsTxt, "https://site.test/sekkotsu-seitai/list/reg_1/",
                                         "https://site.test/sekkotsu-seitai/shop/10234/",
                                         "https://site.test/sekkotsu-seitai/shop/10301/"};
   EXPECT_EQ(site.Visits(), visits);
