@@ -8,7 +8,7 @@
 
 #include "app/csv_file_name.h"
 #include "app/frm_main.h"
-#include "common/site_address.h"
+#include "common/site_base.h"
 #include "desktop/taskbar_button.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"

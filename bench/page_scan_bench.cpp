@@ -30,7 +30,7 @@ BENCHMARK(BM_SplitDetailPage);
 void BM_ScanDetailPage(benchmark::State& state) {
   const auto lines = SplitPageLines(LoadFixture("detail_full_page.html"));
   const StopCheck never = [] { return false; };
-  for (auto _ : state) benchmark::DoNotOptimize(ScanShopDetail(lines, never));
+  for (auto _ : state) benchmark::DoNotOptimize(ScanShopDetail(lines, never, CsvEncoding::kCp932));
 }
 BENCHMARK(BM_ScanDetailPage);
 
@@ -44,12 +44,12 @@ void BM_ByteWiseFind(benchmark::State& state) {
 BENCHMARK(BM_ByteWiseFind);
 
 void BM_CharacterAwareFind(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(FindText(kValue, "&amp;"));
+  for (auto _ : state) benchmark::DoNotOptimize(FindText(kValue, "&amp;", 0, CsvEncoding::kCp932));
 }
 BENCHMARK(BM_CharacterAwareFind);
 
 void BM_DecodeEntities(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(DecodeEntities(kValue));
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeEntities(kValue, CsvEncoding::kCp932));
 }
 BENCHMARK(BM_DecodeEntities);
 

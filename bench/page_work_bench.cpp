@@ -75,10 +75,10 @@ void HandlePage(const Page& page, const std::string& pageFile, CsvWriter& csv, d
     }
     return;
   }
-  ShopRecord record = ScanShopDetail(lines, never);
+  ShopRecord record = ScanShopDetail(lines, never, CsvEncoding::kCp932);
   record.DetailUrl = "http://127.0.0.1" + page.path;
   const double start = CpuMicros();
-  csv.WriteLine(FormatCsvRecord(record));
+  csv.WriteLine(FormatCsvRecord(record, CsvEncoding::kCp932));
   csvMicros += CpuMicros() - start;
 }
 
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     CsvWriter csv;
     csv.Open(work + "/out.csv");
-    csv.WriteLine(CsvHeaderLine());
+    csv.WriteLine(CsvHeaderLine(CsvEncoding::kCp932));
     double csvMicros = 0;
     const double start = CpuMicros();
     for (size_t i = 0; i < pages.size(); ++i) HandlePage(pages[i], files[i], csv, csvMicros);
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     for (const Page& page : pages) {
       if (page.listing) continue;
       ++details;
-      ScanShopDetail(SplitPageLines(page.html), never);
+      ScanShopDetail(SplitPageLines(page.html), never, CsvEncoding::kCp932);
     }
     scanPerPage.push_back((CpuMicros() - scanStart) / details);
   }

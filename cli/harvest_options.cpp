@@ -7,8 +7,8 @@
 
 #include <getopt.h>
 
-#include "common/page_address.h"
-#include "common/site_address.h"
+#include "common/site_base.h"
+#include "common/site_link.h"
 #include "platform/whole_number.h"
 
 namespace quelmo {
@@ -43,13 +43,6 @@ bool ParsePrefectures(std::string_view value, std::array<bool, kPrefectureNames.
     if (comma == std::string_view::npos) return true;
     value.remove_prefix(comma + 1);
   }
-}
-
-ParsedCommandLine UsageError(std::string message) {
-  ParsedCommandLine parsed;
-  parsed.kind = ParsedCommandLine::Kind::kUsageError;
-  parsed.error = std::move(message);
-  return parsed;
 }
 
 enum OptionId : int {
@@ -100,116 +93,161 @@ bool GivenTwice(int id, std::set<int>& seen) {
   return once && !seen.insert(id).second;
 }
 
+// What is wrong with an option or with the options together: one line for the user, UTF-8.
+using UsageProblem = std::optional<std::string>;
+
+UsageProblem SetPath(int id, const std::string& value, std::string& path) {
+  if (value.empty()) return OptionName(id) + " には値が必要です。";
+  path = value;
+  return std::nullopt;
+}
+
+UsageProblem SetCategory(const std::string& value, HarvestOptions& options) {
+  if (value != "1" && value != "2") {
+    return "--category の値が正しくありません（1 または 2）: " + value;
+  }
+  options.categories[value == "1" ? 0 : 1] = true;
+  return std::nullopt;
+}
+
+UsageProblem SetPrefectures(const std::string& value, HarvestOptions& options) {
+  if (ParsePrefectures(value, options.prefectures)) return std::nullopt;
+  return "--pref の値が正しくありません（1〜47 のカンマ区切りか all）: " + value;
+}
+
+UsageProblem SetSite(const std::string& value, HarvestOptions& options) {
+  std::optional<std::string> base = NormalizeSiteBase(value);
+  if (!base) return "--site の値が正しくありません（http または https のアドレス）: " + value;
+  options.siteBase = std::move(*base);
+  return std::nullopt;
+}
+
+UsageProblem SetPause(const std::string& value, HarvestOptions& options) {
+  const auto ms = ParseWholeNumber<long long>(value);
+  if (!ms || *ms < 0 || *ms > kMaxPauseMs) {
+    return "--pause-ms の値が正しくありません（0〜86400000 のミリ秒）: " + value;
+  }
+  options.pause = std::chrono::milliseconds(*ms);
+  return std::nullopt;
+}
+
+UsageProblem SetEncoding(const std::string& value, HarvestOptions& options) {
+  if (value == "cp932") {
+    options.encoding = CsvEncoding::kCp932;
+  } else if (value == "utf-8") {
+    options.encoding = CsvEncoding::kUtf8;
+  } else {
+    return "--encoding の値が正しくありません（cp932 または utf-8）: " + value;
+  }
+  return std::nullopt;
+}
+
+// One option of ours with its value ("" for an option without one) into options.
+UsageProblem ApplyOption(int id, const std::string& value, HarvestOptions& options) {
+  switch (id) {
+    case kOptOut:
+      return SetPath(id, value, options.outputPath);
+    case kOptCategory:
+      return SetCategory(value, options);
+    case kOptPref:
+      return SetPrefectures(value, options);
+    case kOptSite:
+      return SetSite(value, options);
+    case kOptPauseMs:
+      return SetPause(value, options);
+    case kOptAllPages:
+      options.allPages = true;
+      return std::nullopt;
+    case kOptResume:
+      options.resume = true;
+      return std::nullopt;
+    case kOptEncoding:
+      return SetEncoding(value, options);
+    case kOptReport:
+      return SetPath(id, value, options.reportPath);
+  }
+  return std::nullopt;
+}
+
+// What getopt_long answered for the word at argv[optind - 1], other than --help: a problem it
+// found, an option given twice, or the option applied to options.
+UsageProblem ReadOption(int id, char* const* argv, std::set<int>& seen, HarvestOptions& options) {
+  if (id == '?') {
+    // glibc names a known option given a value it does not take by its id, an unknown long
+    // one by 0 and an unknown short one by its letter.
+    if (!OptionName(optopt).empty()) return OptionName(optopt) + " には値を指定できません。";
+    const std::string unknown = optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
+                                            : WithoutValue(argv[optind - 1]);
+    return "不明なオプションです: " + unknown;
+  }
+  if (id == ':') return OptionName(optopt) + " には値が必要です。";
+  if (GivenTwice(id, seen)) return OptionName(id) + " は1回だけ指定できます。";
+  return ApplyOption(id, optarg != nullptr ? optarg : "", options);
+}
+
+// The checks of the options together, in the same order as the window's start button.
+UsageProblem CheckRunOptions(const HarvestOptions& options) {
+  if (options.categories == decltype(options.categories){}) return std::string(kNoCategory);
+  if (options.prefectures == decltype(options.prefectures){}) return std::string(kNoPrefecture);
+  if (options.outputPath.empty()) return "--out で出力ファイルを指定してください。";
+  // The real site gets one page a second at most; only a site on this machine may go faster.
+  if (options.pause < kPauseAfterFetch && !IsLoopbackAddress(options.siteBase)) {
+    return "--pause-ms を 1000 未満にできるのは、ループバック（127.0.0.0/8、::1、localhost）の"
+           "サイトだけです: " +
+           std::to_string(options.pause.count());
+  }
+  return std::nullopt;
+}
+
+// getopt_long wants a mutable argv with the program's name in front, ending in a null pointer.
+class GetoptArgv {
+ public:
+  explicit GetoptArgv(const std::vector<std::string>& args) : words_{"quelmo-harvest"} {
+    words_.insert(words_.end(), args.begin(), args.end());
+    for (std::string& word : words_) pointers_.push_back(word.data());
+    pointers_.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(words_.size()); }
+  char* const* argv() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
+};
+
+ParsedCommandLine UsageError(std::string message) {
+  ParsedCommandLine parsed;
+  parsed.kind = ParsedCommandLine::Kind::kUsageError;
+  parsed.error = std::move(message);
+  return parsed;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;
   HarvestOptions& options = parsed.options;
   options.siteBase = std::string(kDefaultSiteBase);
-
-  // getopt_long wants a mutable argv with the program's name in front.
-  std::vector<std::string> storage{"quelmo-harvest"};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(storage.size());
-
+  GetoptArgv words(args);
   // "+": stop at the first word that is not an option; ":": report a missing value as ':'.
   // opterr 0: every message is ours, in Japanese. optind 0 resets glibc's scan state.
   opterr = 0;
   optind = 0;
   std::set<int> seen;
-  for (int id; (id = getopt_long(argc, argv.data(), "+:h", kLongOptions, nullptr)) != -1;) {
+  for (int id;
+       (id = getopt_long(words.argc(), words.argv(), "+:h", kLongOptions, nullptr)) != -1;) {
     if (id == kOptHelp) {
       parsed.kind = ParsedCommandLine::Kind::kHelp;
       return parsed;
     }
-    if (id == '?') {
-      // glibc names a known option given a value it does not take by its id, an unknown long
-      // one by 0 and an unknown short one by its letter.
-      if (!OptionName(optopt).empty())
-        return UsageError(OptionName(optopt) + " には値を指定できません。");
-      const std::string unknown = optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
-                                              : WithoutValue(argv[optind - 1]);
-      return UsageError("不明なオプションです: " + unknown);
-    }
-    if (id == ':') return UsageError(OptionName(optopt) + " には値が必要です。");
-    if (GivenTwice(id, seen)) return UsageError(OptionName(id) + " は1回だけ指定できます。");
-
-    const std::string value = optarg != nullptr ? optarg : "";
-    switch (id) {
-      case kOptOut:
-        if (value.empty()) return UsageError("--out には値が必要です。");
-        options.outputPath = value;
-        break;
-      case kOptCategory:
-        if (value != "1" && value != "2") {
-          return UsageError("--category の値が正しくありません（1 または 2）: " + value);
-        }
-        options.categories[value == "1" ? 0 : 1] = true;
-        break;
-      case kOptPref:
-        if (!ParsePrefectures(value, options.prefectures)) {
-          return UsageError("--pref の値が正しくありません（1〜47 のカンマ区切りか all）: " +
-                            value);
-        }
-        break;
-      case kOptSite: {
-        const auto base = NormalizeSiteBase(value);
-        if (!base) {
-          return UsageError("--site の値が正しくありません（http または https のアドレス）: " +
-                            value);
-        }
-        options.siteBase = *base;
-        break;
-      }
-      case kOptPauseMs: {
-        const auto ms = ParseWholeNumber<long long>(value);
-        if (!ms || *ms < 0 || *ms > kMaxPauseMs) {
-          return UsageError("--pause-ms の値が正しくありません（0〜86400000 のミリ秒）: " + value);
-        }
-        options.pause = std::chrono::milliseconds(*ms);
-        break;
-      }
-      case kOptAllPages:
-        options.allPages = true;
-        break;
-      case kOptResume:
-        options.resume = true;
-        break;
-      case kOptEncoding:
-        if (value == "cp932") {
-          options.encoding = CsvEncoding::kCp932;
-        } else if (value == "utf-8") {
-          options.encoding = CsvEncoding::kUtf8;
-        } else {
-          return UsageError("--encoding の値が正しくありません（cp932 または utf-8）: " + value);
-        }
-        break;
-      case kOptReport:
-        if (value.empty()) return UsageError("--report には値が必要です。");
-        options.reportPath = value;
-        break;
+    if (UsageProblem problem = ReadOption(id, words.argv(), seen, options)) {
+      return UsageError(std::move(*problem));
     }
   }
-  if (optind < argc) return UsageError(std::string("不明な引数です: ") + argv[optind]);
-
-  // The same order of checks as the window's start button.
-  if (options.categories == decltype(options.categories){}) {
-    return UsageError(std::string(kNoCategory));
+  if (optind < words.argc()) {
+    return UsageError(std::string("不明な引数です: ") + words.argv()[optind]);
   }
-  if (options.prefectures == decltype(options.prefectures){}) {
-    return UsageError(std::string(kNoPrefecture));
-  }
-  if (options.outputPath.empty()) return UsageError("--out で出力ファイルを指定してください。");
-  // The real site gets one page a second at most; only a site on this machine may go faster.
-  if (options.pause < kPauseAfterFetch && !IsLoopbackAddress(options.siteBase)) {
-    return UsageError(
-        "--pause-ms を 1000 未満にできるのは、ループバック（127.0.0.0/8、::1、localhost）の"
-        "サイトだけです: " +
-        std::to_string(options.pause.count()));
-  }
+  if (UsageProblem problem = CheckRunOptions(options)) return UsageError(std::move(*problem));
   parsed.kind = ParsedCommandLine::Kind::kRun;
   return parsed;
 }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "harvest/run_end.h"
+#include "harvest/fetch_report.h"
 #include "platform/failure.h"
 
 namespace quelmo {

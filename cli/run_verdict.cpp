@@ -27,7 +27,7 @@ std::string FailedPagesText(const RunEnd& end) {
   if (end.failedPages.empty()) return {};
   std::string text =
       "取得できなかったページが " + std::to_string(end.failedPages.size()) + " 件あります:\n";
-  for (const FailedPage& page : end.failedPages) {
+  for (const PageFetch& page : end.failedPages) {
     text += "  " + page.url + " (" + std::string(OutcomeName(page.outcome));
     if (page.status != 0) text += ", " + std::to_string(page.status);
     text += ")\n";

@@ -1,11 +1,49 @@
 #include "harvest/csv_format.h"
 
 #include <array>
+#include <utility>
 
 #include "harvest/text_cleanup.h"
+#include "harvest/value_encoding.h"
 #include "platform/codepage.h"
 
 namespace quelmo {
+namespace {
+
+// The references the site uses, in the order they are decoded; replacements as UTF-8.
+struct Reference {
+  std::string_view pattern;
+  std::string_view replacement;
+};
+// The order matters: "&amp;" comes last so that "&amp;quot;" ends as "&quot;".
+constexpr std::array<Reference, 13> kReferences{{
+    {"&#039;", "'"},
+    {"&infin;", "∞"},
+    {"&rsquo;", "’"},
+    {"&nbsp;", " "},
+    {"&nbsp", " "},  // the site sometimes omits the semicolon
+    {"&times;", "×"},
+    {"&rarr;", "→"},
+    {"&darr;", "↓"},
+    {"&quot;", "”"},  // full-width, so it never ends a CSV field
+    {"&#9833;", "♪"},
+    {"&#10145;", "→"},
+    {"&hellip;", "…"},
+    {"&amp;", "&"},
+}};
+
+using References = std::array<std::pair<std::string, std::string>, kReferences.size()>;
+
+References ReferencesIn(CsvEncoding encoding) {
+  References references;
+  for (size_t i = 0; i < kReferences.size(); ++i) {
+    references[i] = {std::string(kReferences[i].pattern),
+                     FromPageText(kReferences[i].replacement, encoding)};
+  }
+  return references;
+}
+
+}  // namespace
 
 const std::string& CsvHeaderLine(CsvEncoding encoding) {
   static constexpr std::string_view kNames =
@@ -21,6 +59,16 @@ ShopRecord EmptyShopRecord(CsvEncoding encoding) {
   ShopRecord record;
   if (encoding == CsvEncoding::kUtf8) record.CreditCard = record.Parking = "―";
   return record;
+}
+
+std::string DecodeEntities(std::string_view text, CsvEncoding encoding) {
+  static const References cp932 = ReferencesIn(CsvEncoding::kCp932);
+  static const References utf8 = ReferencesIn(CsvEncoding::kUtf8);
+  std::string out(text);
+  for (const auto& [pattern, replacement] : encoding == CsvEncoding::kCp932 ? cp932 : utf8) {
+    out = ReplaceAllText(out, pattern, replacement, encoding);
+  }
+  return out;
 }
 
 std::string CsvFieldValue(std::string_view value, CsvEncoding encoding) {

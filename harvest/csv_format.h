@@ -1,15 +1,13 @@
-// The output CSV: fixed Shift-JIS header, sixteen quoted fields a row.
+// The output CSV: a header row naming the columns, sixteen quoted fields a row.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace quelmo {
+#include "harvest/csv_encoding.h"
 
-// The output file's encoding: code page 932 as the window has always written it, or UTF-8 with
-// a byte-order mark, which keeps every character of the page and which Excel recognises.
-enum class CsvEncoding { kCp932, kUtf8 };
+namespace quelmo {
 
 // The columns of every row, the header's included.
 inline constexpr size_t kCsvColumns = 16;
@@ -37,11 +35,15 @@ struct ShopRecord {
 
 // The first line of the file without its line end: the header row, 224 bytes of code page 932,
 // or the same names in UTF-8 after the byte-order mark.
-const std::string& CsvHeaderLine(CsvEncoding encoding = CsvEncoding::kCp932);
+const std::string& CsvHeaderLine(CsvEncoding encoding);
 
 // A record with every field at its default ("―" for the card and parking columns), in the
 // file's encoding.
 ShopRecord EmptyShopRecord(CsvEncoding encoding);
+
+// The character references the site uses, decoded in their fixed order, each into its character
+// in encoding.
+std::string DecodeEntities(std::string_view text, CsvEncoding encoding);
 
 // A value as the file holds it between its quotes, before quotes inside are doubled: its
 // character references decoded (DecodeEntities).
@@ -49,6 +51,6 @@ std::string CsvFieldValue(std::string_view value, CsvEncoding encoding);
 
 // One row without its line end. Each value is decoded (CsvFieldValue), a double quote inside
 // it doubled, and the value put between double quotes; fields are joined by commas.
-std::string FormatCsvRecord(const ShopRecord& record, CsvEncoding encoding = CsvEncoding::kCp932);
+std::string FormatCsvRecord(const ShopRecord& record, CsvEncoding encoding);
 
 }  // namespace quelmo

@@ -9,7 +9,10 @@ int ReadShopCount(const std::vector<std::string>& lines, const StopCheck& stopRe
   for (size_t i = 0; i < lines.size(); ++i) {
     if (LineHead(lines[i], 3) == "<sp" && lines[i].find("count_num") != std::string::npos &&
         i + 1 < lines.size()) {
-      const std::string count = ReplaceAllText(CellText(lines[i + 1]), ",", "");
+      // The count is the same in either file encoding: it is read as code page 932 text.
+      constexpr CsvEncoding kCountText = CsvEncoding::kCp932;
+      const std::string count =
+          ReplaceAllText(CellText(lines[i + 1], kCountText), ",", "", kCountText);
       // A signed decimal whole number and nothing else; 0 for anything that is not one.
       return ParseWholeNumber<int>(TrimText(count), PlusSign::kTaken).value_or(0);
     }

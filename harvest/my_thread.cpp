@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include "common/page_address.h"
 #include "common/page_lines.h"
+#include "common/site_link.h"
 #include "harvest/polite_retry.h"
 #include "harvest/robots_policy.h"
 #include "platform/files.h"
@@ -82,7 +82,7 @@ bool TMyThread::ReadRobotsTxt() {
     case RobotsTxtAnswer::kEverythingAllowed:
       break;
     case RobotsTxtAnswer::kSiteUnreachable:
-      end_.failedPages.push_back({fetch.url, fetch.outcome, fetch.status});
+      end_.failedPages.push_back(fetch);
       end_.result = HarvestResult::kSiteUnreachable;
       return false;
   }
@@ -150,7 +150,7 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
     case PageOutcome::kServerError:
     case PageOutcome::kNoResponse:
     case PageOutcome::kDisallowed:
-      end_.failedPages.push_back({fetch.url, fetch.outcome, fetch.status});
+      end_.failedPages.push_back(fetch);
       break;
   }
   if (report_) report_->Record(fetch);

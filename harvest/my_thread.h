@@ -20,6 +20,7 @@
 #include "common/page_fetcher.h"
 #include "common/robots_rules.h"
 #include "common/stop_signal.h"
+#include "harvest/fetch_report.h"
 #include "harvest/harvest_host.h"
 #include "harvest/pause.h"
 #include "harvest/resume_file.h"

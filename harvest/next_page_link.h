@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/page_address.h"
+#include "common/site_link.h"
 
 namespace quelmo {
 

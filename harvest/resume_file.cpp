@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "harvest/csv_format.h"
+
 namespace quelmo {
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "harvest/csv_format.h"
+#include "harvest/csv_encoding.h"
 
 namespace quelmo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "harvest/csv_format.h"
+#include "harvest/csv_encoding.h"
 #include "harvest/resume_file.h"
 
 namespace quelmo {

@@ -1,14 +1,11 @@
-// How a run ended: the one value the worker hands its host with the end notice, and the record
-// of each page fetch that a host may keep as it happens.
+// How a run ended: the one value the worker hands its host with the end notice.
 #pragma once
 
-#include <chrono>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/page_outcome.h"
+#include "harvest/fetch_report.h"
 
 namespace quelmo {
 
@@ -25,35 +22,12 @@ struct FileFailure {
   std::string reason;  // the system's words (strerror), UTF-8
 };
 
-// A page that did not end ok (a stop is not a failure of the page).
-struct FailedPage {
-  std::string url;
-  PageOutcome outcome = PageOutcome::kNoResponse;
-  long status = 0;
-};
-
 struct RunEnd {
   HarvestResult result = HarvestResult::kNothingFound;
   std::optional<FileFailure> fileFailure;
   std::optional<std::string> unexpectedError;  // anything else that ended the run early
-  std::vector<FailedPage> failedPages;         // in the order they were fetched
-};
-
-// One page as fetched, after any polite retries.
-struct PageFetch {
-  std::string url;
-  PageOutcome outcome = PageOutcome::kNoResponse;
-  long status = 0;
-  std::size_t bytes = 0;
-  std::chrono::milliseconds elapsed{0};  // all attempts, without the waits between them
-  int retries = 0;                       // how often the page was asked again
-};
-
-// Told of every page fetch as it ends, on the worker's thread.
-class FetchReport {
- public:
-  virtual ~FetchReport() = default;
-  virtual void Record(const PageFetch& fetch) = 0;
+  // The pages that did not end ok (a stop is not a failure of the page), in fetch order.
+  std::vector<PageFetch> failedPages;
 };
 
 }  // namespace quelmo

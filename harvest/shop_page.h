@@ -14,6 +14,6 @@ namespace quelmo {
 // ends at the last line, at the "特徴" row, or after the line during which stopRequested turns
 // true. DetailUrl is left for the caller.
 ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested,
-                          CsvEncoding encoding = CsvEncoding::kCp932);
+                          CsvEncoding encoding);
 
 }  // namespace quelmo

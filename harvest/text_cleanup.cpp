@@ -1,8 +1,6 @@
 #include "harvest/text_cleanup.h"
 
-#include <array>
 #include <initializer_list>
-#include <utility>
 
 #include "common/tag_stripper.h"
 #include "harvest/value_encoding.h"
@@ -29,39 +27,6 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ig
     k += len;
   }
   return true;
-}
-
-// The references the site uses, in the order they are decoded; replacements as UTF-8.
-struct Reference {
-  std::string_view pattern;
-  std::string_view replacement;
-};
-// The order matters: "&amp;" comes last so that "&amp;quot;" ends as "&quot;".
-constexpr std::array<Reference, 13> kReferences{{
-    {"&#039;", "'"},
-    {"&infin;", "∞"},
-    {"&rsquo;", "’"},
-    {"&nbsp;", " "},
-    {"&nbsp", " "},  // the site sometimes omits the semicolon
-    {"&times;", "×"},
-    {"&rarr;", "→"},
-    {"&darr;", "↓"},
-    {"&quot;", "”"},  // full-width, so it never ends a CSV field
-    {"&#9833;", "♪"},
-    {"&#10145;", "→"},
-    {"&hellip;", "…"},
-    {"&amp;", "&"},
-}};
-
-using References = std::array<std::pair<std::string, std::string>, kReferences.size()>;
-
-References ReferencesIn(CsvEncoding encoding) {
-  References references;
-  for (size_t i = 0; i < kReferences.size(); ++i) {
-    references[i] = {std::string(kReferences[i].pattern),
-                     FromPageText(kReferences[i].replacement, encoding)};
-  }
-  return references;
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) < 33; }
@@ -105,16 +70,6 @@ std::string NarrowSpaces(std::string_view text, CsvEncoding encoding) {
   const std::string_view fullWidthSpace =
       encoding == CsvEncoding::kCp932 ? "\x81\x40" : "\xE3\x80\x80";
   return ReplaceAllText(text, fullWidthSpace, " ", encoding);
-}
-
-std::string DecodeEntities(std::string_view text, CsvEncoding encoding) {
-  static const References cp932 = ReferencesIn(CsvEncoding::kCp932);
-  static const References utf8 = ReferencesIn(CsvEncoding::kUtf8);
-  std::string out(text);
-  for (const auto& [pattern, replacement] : encoding == CsvEncoding::kCp932 ? cp932 : utf8) {
-    out = ReplaceAllText(out, pattern, replacement, encoding);
-  }
-  return out;
 }
 
 std::string LineHead(std::string_view line, size_t n) { return TrimText(line).substr(0, n); }

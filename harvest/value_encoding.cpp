@@ -20,7 +20,7 @@ size_t CharLength(std::string_view text, size_t i, CsvEncoding encoding) {
   if (!StartsMultiByteChar(b, encoding)) return 1;
   size_t length = 2;
   if (encoding == CsvEncoding::kUtf8) length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-  // A lead byte at the very end stands alone, as it always has in code page 932 text.
+  // A lead byte at the very end stands alone, in either encoding.
   if (i + 1 >= text.size()) return 1;
   return std::min(length, text.size() - i);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/csv_format.h"
+#include "harvest/csv_encoding.h"
 
 namespace quelmo {
 

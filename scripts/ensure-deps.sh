@@ -15,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev dbus openssl xvfb xauth libbenchmark-dev
   # checking the installed desktop entry and AppStream metadata
   desktop-file-utils appstream
+  # checking the two Debian packages
+  lintian
   # fuzzing: clang with libFuzzer and its sanitizer run-times
   clang libclang-rt-14-dev
 )

@@ -81,7 +81,7 @@ class DemoWindow {
 
 // The header and the rows of the shops before the stalled one: what a stop there keeps.
 std::string FileUpToTheStalledShop(const std::string& base) {
-  std::string file = CsvHeaderLine() + "\r\n";
+  std::string file = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
   for (int number = 1; number < kStalledShop; ++number) {
     file += DemoShopRow(demo::MakeShop(1, 1, number), base) + "\r\n";
   }

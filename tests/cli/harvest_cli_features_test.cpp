@@ -301,7 +301,7 @@ TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {
   // The Shift-JIS file holds the same apart from the character it lacks.
   const ChildResult cp932 = RunTokyo(site_.BaseUrl(), {});
   ASSERT_EQ(cp932.exitStatus, 0) << cp932.err;
-  EXPECT_EQ(ReadFileBytes(Out()), CsvHeaderLine() + "\r\n" + Utf8ToCp932(row));
+  EXPECT_EQ(ReadFileBytes(Out()), CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" + Utf8ToCp932(row));
   EXPECT_EQ(Utf8ToCp932(row).substr(0, 4), "\"?" + Utf8ToCp932("野"));
 }
 

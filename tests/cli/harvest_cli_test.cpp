@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 constexpr auto kRunTimeout = 60s;
 
 // The header row the file starts with; its exact bytes are checked in the small run.
-const std::string kCsvHeader = CsvHeaderLine() + "\r\n";
+const std::string kCsvHeader = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
 
 class HarvestCliTest : public ::testing::Test {
  protected:

@@ -153,7 +153,7 @@ TEST_F(HarvestEndToEndTest, RunUnderFaultsKeepsEveryWholePageAndReportsEveryOthe
   // came whole and the row of an empty page otherwise; so no row carries another shop's
   // values. The report and stderr: every page, failed or not, as the site served it last.
   const std::string base = site.baseAddress();
-  std::string expected = CsvHeaderLine() + "\r\n";
+  std::string expected = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
   std::vector<std::string> failed;
   const auto expectPage = [&](const std::string& path) {
     if (!servedWhole[path]) failed.push_back(base + path);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/site_address.h"
+#include "common/site_base.h"
 
 namespace quelmo {
 namespace {

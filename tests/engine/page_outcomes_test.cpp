@@ -101,7 +101,8 @@ TEST_F(PageOutcomes, DetailPageThatFailed_GetsTheEmptyPageRowAndCounts) {
   site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_full_page.html"));
   Run();
 
-  const std::string rows = ReadFileBytes(output).substr(CsvHeaderLine().size() + 2);
+  const std::string rows =
+      ReadFileBytes(output).substr(CsvHeaderLine(CsvEncoding::kCp932).size() + 2);
   const std::string empty = Utf8ToCp932(
       "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\",\"");
   EXPECT_TRUE(rows.starts_with(empty + kShop + "10234/\"\r\n" + empty + kShop + "10301/\"\r\n"))

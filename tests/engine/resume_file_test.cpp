@@ -13,13 +13,14 @@ std::string Row(const std::string& name, const std::string& url) {
   ShopRecord record;
   record.Name = name;
   record.DetailUrl = url;
-  return FormatCsvRecord(record) + "\r\n";
+  return FormatCsvRecord(record, CsvEncoding::kCp932) + "\r\n";
 }
 
 TEST(ReadResumePoint, GivesTheVisitedAddressesAndCutsATornLine) {
   TempDir dir;
   const std::string path = dir.File("out.csv");
-  const std::string whole = CsvHeaderLine() + "\r\n" + Row(Utf8ToCp932("店, \"本店\""), "/a") +
+  const std::string whole = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" +
+                            Row(Utf8ToCp932("店, \"本店\""), "/a") +
                             Row("", "https://www.quelmo.jp/shop/2/") + Row("", "/a");
   WriteFileBytes(path, whole + "\"torn row");
 
@@ -53,13 +54,14 @@ TEST(ReadResumePoint, RefusesAFileThatIsNotOursOrNotInTheChosenEncoding) {
     const char* problemHolds;
   };
   const Case cases[] = {
-      {CsvHeaderLine() + "\r\n", CsvEncoding::kUtf8, "UTF-8"},
+      {CsvHeaderLine(CsvEncoding::kCp932) + "\r\n", CsvEncoding::kUtf8, "UTF-8"},
       {CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n", CsvEncoding::kCp932, "Shift-JIS"},
       {"name,address\r\n", CsvEncoding::kCp932, "見出し行"},
-      {CsvHeaderLine().substr(0, 100), CsvEncoding::kCp932, "見出し行"},
+      {CsvHeaderLine(CsvEncoding::kCp932).substr(0, 100), CsvEncoding::kCp932, "見出し行"},
       {"", CsvEncoding::kCp932, "見出し行"},
-      {CsvHeaderLine() + "\r\n" + Row("", "/a") + "\"a\",\"b\"\r\n", CsvEncoding::kCp932, "3 行目"},
-      {CsvHeaderLine() + "\r\n" + "\"a\"x\r\n", CsvEncoding::kCp932, "2 行目"},
+      {CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" + Row("", "/a") + "\"a\",\"b\"\r\n",
+       CsvEncoding::kCp932, "3 行目"},
+      {CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" + "\"a\"x\r\n", CsvEncoding::kCp932, "2 行目"},
   };
   for (const Case& c : cases) {
     WriteFileBytes(path, c.bytes);

@@ -21,7 +21,7 @@
 namespace quelmo::test {
 namespace {
 
-const std::string kHeader = CsvHeaderLine() + "\r\n";
+const std::string kHeader = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
 
 // Whether this process still has a descriptor open on path.
 bool IsOpenInProcess(const std::string& path) {

@@ -14,7 +14,7 @@ namespace {
 const StopCheck kNeverStop = [] { return false; };
 
 std::array<std::string, 16> Scan(const std::string& fixture) {
-  return Utf8Fields(ScanShopDetail(FixtureLines(fixture), kNeverStop));
+  return Utf8Fields(ScanShopDetail(FixtureLines(fixture), kNeverStop, CsvEncoding::kCp932));
 }
 
 // The values some fields must hold, by column (0-based, in the CSV's order).
@@ -57,7 +57,8 @@ TEST(ShopPage, AddressLine_LosesItsTagsAndKeepsItsLineBreaksAsSpaces) {
   for (const auto& c : cases) {
     const std::vector<std::string> page{"<div class=\"staticMap\">", "<img src=\"m.png\">", c.line,
                                         "</div>"};
-    EXPECT_EQ(Utf8Fields(ScanShopDetail(page, kNeverStop))[3], c.address) << c.line;
+    EXPECT_EQ(Utf8Fields(ScanShopDetail(page, kNeverStop, CsvEncoding::kCp932))[3], c.address)
+        << c.line;
   }
 }
 
@@ -89,18 +90,18 @@ TEST(ShopPage, GatheredBlocks_JoinTextLinesUntilTheirEndLine) {
 TEST(ShopPage, NotesWithoutHoursRow_BecomeTheHours) {
   const std::vector<std::string> lines{"<div class=\"businessHoursNotes pc\">", "  <p>年中無休</p>",
                                        "</div>"};
-  EXPECT_EQ(Utf8Fields(ScanShopDetail(lines, kNeverStop))[7], "年中無休");
+  EXPECT_EQ(Utf8Fields(ScanShopDetail(lines, kNeverStop, CsvEncoding::kCp932))[7], "年中無休");
 }
 
 TEST(ShopPage, GatheredBlock_NeverTakesTheLastLineNorMoreThan49Lines) {
   std::vector<std::string> atEnd{"<th>アクセス</th>", "徒歩1分", "徒歩2分"};
-  EXPECT_EQ(Utf8Fields(ScanShopDetail(atEnd, kNeverStop))[4], "徒歩1分");
+  EXPECT_EQ(Utf8Fields(ScanShopDetail(atEnd, kNeverStop, CsvEncoding::kCp932))[4], "徒歩1分");
 
   std::vector<std::string> longBlock{"<th>アクセス</th>"};
   for (int k = 1; k <= 60; ++k) longBlock.push_back(std::to_string(k));
   std::string first49;
   for (int k = 1; k <= 49; ++k) first49 += (k > 1 ? " " : "") + std::to_string(k);
-  EXPECT_EQ(Utf8Fields(ScanShopDetail(longBlock, kNeverStop))[4], first49);
+  EXPECT_EQ(Utf8Fields(ScanShopDetail(longBlock, kNeverStop, CsvEncoding::kCp932))[4], first49);
 }
 
 TEST(ShopPage, TooFewLinesOrBrokenValues_LeaveFieldsAlone) {
@@ -126,7 +127,7 @@ TEST(ShopPage, InvalidUtf8Lines_GiveEmptyValuesAndMatchNothing) {
 TEST(ShopPage, EmptyPage_GivesDefaults) {
   const std::array<std::string, 16> expected{"", "", "",  "",  "", "", "", "",
                                              "", "", "―", "―", "", "", "", ""};
-  EXPECT_EQ(Utf8Fields(ScanShopDetail({}, kNeverStop)), expected);
+  EXPECT_EQ(Utf8Fields(ScanShopDetail({}, kNeverStop, CsvEncoding::kCp932)), expected);
 }
 
 TEST(ShopPage, CancelInTheMiddle_KeepsWhatWasFoundUpToThatLine) {
@@ -137,7 +138,7 @@ TEST(ShopPage, CancelInTheMiddle_KeepsWhatWasFoundUpToThatLine) {
   size_t checks = 0;
   const StopCheck stopAfterShopLine = [&] { return ++checks > shopLine; };
 
-  const auto fields = Utf8Fields(ScanShopDetail(lines, stopAfterShopLine));
+  const auto fields = Utf8Fields(ScanShopDetail(lines, stopAfterShopLine, CsvEncoding::kCp932));
   EXPECT_EQ(checks, shopLine + 1);
   ExpectFields(fields, {{2, "150-0001"}, {0, ""}, {5, ""}, {10, "―"}});
 }
@@ -146,7 +147,8 @@ TEST(ShopPage, CancelDuringAGatheredBlock_EndsItBeforeItsNextLine) {
   const std::vector<std::string> lines{"<th>アクセス</th>", "徒歩1分", "徒歩2分", "</td>"};
   size_t checks = 0;
   const StopCheck stopAtSecondCheck = [&] { return ++checks >= 2; };
-  EXPECT_EQ(Utf8Fields(ScanShopDetail(lines, stopAtSecondCheck))[4], "徒歩1分");
+  EXPECT_EQ(Utf8Fields(ScanShopDetail(lines, stopAtSecondCheck, CsvEncoding::kCp932))[4],
+            "徒歩1分");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(ShopPageUtf8, EveryFixtureGivesTheShiftJisValuesInUtf8) {
                               "detail_invalid_utf8.html", "detail_short_page_offsets.html"}) {
     SCOPED_TRACE(fixture);
     const std::vector<std::string> lines = FixtureLines(fixture);
-    const auto cp932 = Fields(ScanShopDetail(lines, kNeverStop));
+    const auto cp932 = Fields(ScanShopDetail(lines, kNeverStop, CsvEncoding::kCp932));
     const auto utf8 = Fields(ScanShopDetail(lines, kNeverStop, CsvEncoding::kUtf8));
     for (size_t column = 0; column < cp932.size(); ++column) {
       EXPECT_EQ(Utf8ToCp932(utf8[column]), cp932[column]) << "column " << column;
@@ -41,7 +41,8 @@ TEST(ShopPageUtf8, KeepsCharactersShiftJisLacks) {
     }
   }
   EXPECT_EQ(ScanShopDetail(lines, kNeverStop, CsvEncoding::kUtf8).Name, "𠮷接骨院 原宿院");
-  EXPECT_EQ(Cp932ToUtf8(ScanShopDetail(lines, kNeverStop).Name), "?接骨院 原宿院");
+  EXPECT_EQ(Cp932ToUtf8(ScanShopDetail(lines, kNeverStop, CsvEncoding::kCp932).Name),
+            "?接骨院 原宿院");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 // Safety bound for anything a test waits for; a healthy run takes milliseconds.
 constexpr auto kBound = 60s;
 
-const std::string kHeader = CsvHeaderLine() + "\r\n";
+const std::string kHeader = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
 
 // A host with a thread of its own, like the window: each step is queued for the host's
 // thread, which runs it while the worker waits. Close() stands for a host that is shutting

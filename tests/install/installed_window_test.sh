@@ -28,18 +28,24 @@ DESTDIR=$stage cmake --install "$build" >/dev/null
 root=$stage$prefix
 for file in bin/quelmo bin/quelmo-harvest share/applications/quelmo.desktop \
     share/metainfo/quelmo.metainfo.xml share/icons/hicolor/scalable/apps/quelmo.svg \
-    share/icons/hicolor/48x48/apps/quelmo.png share/icons/hicolor/256x256/apps/quelmo.png \
-    share/man/man1/quelmo-harvest.1; do
+    share/man/man1/quelmo-harvest.1.gz share/man/man1/quelmo.1.gz; do
   [ -f "$root/$file" ] || fail "not installed: $file"
 done
-file "$root/share/icons/hicolor/48x48/apps/quelmo.png" | grep -q '48 x 48' || fail "48 px icon"
-file "$root/share/icons/hicolor/256x256/apps/quelmo.png" | grep -q '256 x 256' || fail "256 px icon"
-desktop-file-validate "$root/share/applications/quelmo.desktop"
+for size in 16 32 48 64 128 256; do
+  file "$root/share/icons/hicolor/${size}x$size/apps/quelmo.png" | grep -q "$size x $size" ||
+    fail "$size px icon"
+done
+# Debian 12's validator predates version 1.5 of the format, which brought SingleMainWindow.
+problems=$(desktop-file-validate "$root/share/applications/quelmo.desktop" |
+  grep -v 'key "SingleMainWindow"' || true)
+[ -z "$problems" ] || fail "desktop entry: $problems"
 # The id is the desktop entry's name, which the dock's launcher entry must match: not reverse DNS.
 appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
   "$root/share/metainfo/quelmo.metainfo.xml" >/dev/null
-[ -z "$(man -l --warnings "$root/share/man/man1/quelmo-harvest.1" 2>&1 >/dev/null)" ] ||
-  fail "manual page warnings"
+for page in quelmo-harvest quelmo; do
+  [ -z "$(man -l --warnings "$root/share/man/man1/$page.1.gz" 2>&1 >/dev/null)" ] ||
+    fail "manual page warnings: $page"
+done
 
 # The site, and a default settings file beside the installed program pointing at it.
 "$demo_site" >"$work/site.txt" &

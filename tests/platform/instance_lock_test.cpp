@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,24 @@ std::string UniqueName() {
   return "quelmo_lock_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
 }
 
+// Each test's locks in a runtime folder of its own, removed afterwards: lock files stay where
+// they were made.
+class InstanceLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = old;
+    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    savedRuntime_ ? ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1)
+                  : ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  const test::TempDir runtime_;
+  std::optional<std::string> savedRuntime_;
+};
+
 // Exit code of a child process that tries to take the lock: 0 taken, 1 refused.
 int TryInAnotherProcess(const std::string& name) {
   const pid_t child = ::fork();
@@ -34,7 +53,7 @@ int TryInAnotherProcess(const std::string& name) {
   return WEXITSTATUS(status);
 }
 
-TEST(InstanceLockTest, SecondProcessIsRefusedWhileTheFirstHoldsIt) {
+TEST_F(InstanceLockTest, SecondProcessIsRefusedWhileTheFirstHoldsIt) {
   const auto name = UniqueName();
   {
     const InstanceLock first(name);
@@ -45,7 +64,7 @@ TEST(InstanceLockTest, SecondProcessIsRefusedWhileTheFirstHoldsIt) {
   EXPECT_EQ(TryInAnotherProcess(name), 0) << "released when the holder ends";
 }
 
-TEST(InstanceLockTest, ReleasedWhenTheHolderIsKilled) {
+TEST_F(InstanceLockTest, ReleasedWhenTheHolderIsKilled) {
   const auto name = UniqueName();
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -70,7 +89,7 @@ TEST(InstanceLockTest, ReleasedWhenTheHolderIsKilled) {
   EXPECT_TRUE(InstanceLock(name).acquired());
 }
 
-TEST(InstanceLockTest, ProgramStartedByTheHolderDoesNotKeepIt) {
+TEST_F(InstanceLockTest, ProgramStartedByTheHolderDoesNotKeepIt) {
   const auto name = UniqueName();
   auto holder = std::make_unique<InstanceLock>(name);
   ASSERT_TRUE(holder->acquired());
@@ -91,7 +110,7 @@ TEST(InstanceLockTest, ProgramStartedByTheHolderDoesNotKeepIt) {
   ::waitpid(viewer, nullptr, 0);
 }
 
-TEST(InstanceLockTest, LivesInTheRuntimeFolderOrPerUserInTheTemporaryFolder) {
+TEST_F(InstanceLockTest, LivesInTheRuntimeFolderOrPerUserInTheTemporaryFolder) {
   const test::TempDir temp;
   const std::string& dir = temp.path();
   const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -91,7 +91,7 @@ std::vector<DemoShop> DemoRunShops(const std::vector<int>& categories,
 
 std::string DemoRunFile(const std::vector<int>& categories, const std::vector<int>& prefectures,
                         int shopsPerListing, const std::string& base) {
-  std::string file = CsvHeaderLine() + "\r\n";
+  std::string file = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
   for (const DemoShop& shop : DemoRunShops(categories, prefectures, shopsPerListing)) {
     file += DemoShopRow(shop, base) + "\r\n";
   }

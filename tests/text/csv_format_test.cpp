@@ -9,9 +9,44 @@ namespace {
 
 std::string Sjis(std::string_view utf8) { return Utf8ToCp932(utf8); }
 
+struct Case {
+  std::string input;
+  std::string expected;
+};
+
+TEST(DecodeEntities, DecodesTheSitesReferencesInOrder) {
+  const Case cases[] = {
+      {"it&#039;s", "it's"},
+      {"&infin;&rsquo;&times;&rarr;&darr;", Sjis("∞’×→↓")},
+      {Sjis("11:00&nbsp;(最終)"), Sjis("11:00 (最終)")},
+      {"a&nbsp;;b", "a ;b"},  // one semicolon belongs to the reference
+      {"a&nbspb", "a b"},
+      {"&quot;x&quot;", Sjis("”x”")},
+      {"&#9833;&#10145;&hellip;", Sjis("♪→…")},
+      {"&amp;quot;", "&quot;"},  // made by the last row, never decoded again
+      {"&amp;amp;", "&amp;"},
+      {"&AMP;&Quot;&NBSP&HeLLiP;", Sjis("&” …")},
+      {"&#39; &lt; &gt; &#12354; &copy;", "&#39; &lt; &gt; &#12354; &copy;"},  // left alone
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeEntities(c.input, CsvEncoding::kCp932), c.expected) << c.input;
+  }
+}
+
+TEST(DecodeEntities, InUtf8TheSameReferencesAsUtf8) {
+  const std::string all =
+      "&#039;&infin;&rsquo;&nbsp;&nbsp&times;&rarr;&darr;&quot;&#9833;&#10145;&hellip;&amp;";
+  EXPECT_EQ(DecodeEntities(all, CsvEncoding::kUtf8), "'∞’  ×→↓”♪→…&");
+  // The same characters the Shift-JIS file gets.
+  EXPECT_EQ(Utf8ToCp932(DecodeEntities(all, CsvEncoding::kUtf8)),
+            DecodeEntities(all, CsvEncoding::kCp932));
+  EXPECT_EQ(DecodeEntities("&AMP;quot; &#12354;", CsvEncoding::kUtf8), "&quot; &#12354;");
+}
+
 TEST(CsvHeaderLine, IsTheFixedShiftJisHeaderOf224Bytes) {
-  EXPECT_EQ(CsvHeaderLine().size(), 224u);
-  EXPECT_EQ(Cp932ToUtf8(CsvHeaderLine()),
+  EXPECT_EQ(CsvHeaderLine(CsvEncoding::kCp932).size(), 224u);
+  EXPECT_EQ(Cp932ToUtf8(CsvHeaderLine(CsvEncoding::kCp932)),
             "\"施設名\",\"施設名カナ\",\"郵便番号\",\"住所\",\"アクセス\",\"予約電話番号\","
             "\"お問い合わせ電話番号\",\"営業時間・定休日\",\"カテゴリ\",\"特徴\","
             "\"クレジットカード\",\"駐車場\",\"口コミ件数\",\"緯度（世界測地系）\","
@@ -19,7 +54,8 @@ TEST(CsvHeaderLine, IsTheFixedShiftJisHeaderOf224Bytes) {
 }
 
 TEST(CsvHeaderLine, InUtf8IsTheSameNamesAfterAByteOrderMark) {
-  EXPECT_EQ(CsvHeaderLine(CsvEncoding::kUtf8), "\xEF\xBB\xBF" + Cp932ToUtf8(CsvHeaderLine()));
+  EXPECT_EQ(CsvHeaderLine(CsvEncoding::kUtf8),
+            "\xEF\xBB\xBF" + Cp932ToUtf8(CsvHeaderLine(CsvEncoding::kCp932)));
 }
 
 TEST(FormatCsvRecord, InUtf8TheSameRowInUtf8) {
@@ -36,9 +72,9 @@ TEST(FormatCsvRecord, InUtf8TheSameRowInUtf8) {
 TEST(FormatCsvRecord, EmptyPageGivesQuotedEmptiesDashesAndTheAddress) {
   ShopRecord r;
   r.DetailUrl = "https://www.quelmo.jp/shop/1/";
-  EXPECT_EQ(FormatCsvRecord(r), "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"" + Sjis("―") +
-                                    "\",\"" + Sjis("―") +
-                                    "\",\"\",\"\",\"\",\"https://www.quelmo.jp/shop/1/\"");
+  EXPECT_EQ(FormatCsvRecord(r, CsvEncoding::kCp932),
+            "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"" + Sjis("―") + "\",\"" +
+                Sjis("―") + "\",\"\",\"\",\"\",\"https://www.quelmo.jp/shop/1/\"");
 }
 
 TEST(FormatCsvRecord, ValuesAreDecodedAndQuotedSoEachRowKeepsSixteenFields) {
@@ -47,7 +83,7 @@ TEST(FormatCsvRecord, ValuesAreDecodedAndQuotedSoEachRowKeepsSixteenFields) {
   r.NameKana = "&quot;A&amp;B&quot;";
   r.Features = "say \"hi\"";
   r.Access = Sjis("駅から5分&nbsp;");
-  const std::string line = FormatCsvRecord(r);
+  const std::string line = FormatCsvRecord(r, CsvEncoding::kCp932);
   EXPECT_EQ(line.substr(0, line.find(Sjis("―")) - 2),
             "\"" + Sjis("整骨院, 本店") + "\",\"" + Sjis("”A&B”") + "\",\"\",\"\",\"" +
                 Sjis("駅から5分 ") + "\",\"\",\"\",\"\",\"\",\"say \"\"hi\"\"\"");

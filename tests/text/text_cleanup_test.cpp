@@ -8,6 +8,8 @@
 namespace quelmo {
 namespace {
 
+constexpr CsvEncoding kCp932 = CsvEncoding::kCp932;
+
 std::string Sjis(std::string_view utf8) { return Utf8ToCp932(utf8); }
 
 struct Case {
@@ -28,48 +30,30 @@ TEST(TrimText, RemovesControlsAndSpacesAtBothEndsOnly) {
 }
 
 TEST(NarrowSpaces, FullWidthSpaceBecomesAsciiSpace) {
-  EXPECT_EQ(NarrowSpaces(Sjis("　東京都　港区　")), Sjis(" 東京都 港区 "));
-  EXPECT_EQ(TrimText(NarrowSpaces(Sjis("　東京都"))), Sjis("東京都"));
+  EXPECT_EQ(NarrowSpaces(Sjis("　東京都　港区　"), kCp932), Sjis(" 東京都 港区 "));
+  EXPECT_EQ(TrimText(NarrowSpaces(Sjis("　東京都"), kCp932)), Sjis("東京都"));
   // 0x81 0x40 as the trail and next lead byte of two characters is no space: "ー" is 81 5B,
   // and "@" alone is not either.
-  EXPECT_EQ(NarrowSpaces("\x88\x81\x40"), "\x88\x81\x40");
-}
-
-TEST(DecodeEntities, DecodesTheSitesReferencesInOrder) {
-  const Case cases[] = {
-      {"it&#039;s", "it's"},
-      {"&infin;&rsquo;&times;&rarr;&darr;", Sjis("∞’×→↓")},
-      {Sjis("11:00&nbsp;(最終)"), Sjis("11:00 (最終)")},
-      {"a&nbsp;;b", "a ;b"},  // one semicolon belongs to the reference
-      {"a&nbspb", "a b"},
-      {"&quot;x&quot;", Sjis("”x”")},
-      {"&#9833;&#10145;&hellip;", Sjis("♪→…")},
-      {"&amp;quot;", "&quot;"},  // made by the last row, never decoded again
-      {"&amp;amp;", "&amp;"},
-      {"&AMP;&Quot;&NBSP&HeLLiP;", Sjis("&” …")},
-      {"&#39; &lt; &gt; &#12354; &copy;", "&#39; &lt; &gt; &#12354; &copy;"},  // left alone
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DecodeEntities(c.input), c.expected) << c.input;
+  EXPECT_EQ(NarrowSpaces("\x88\x81\x40", kCp932), "\x88\x81\x40");
 }
 
 TEST(FindText, MatchesExactlyAndNeverInsideADoubleByteCharacter) {
-  EXPECT_EQ(FindText("x data-ppc_number=", "data-ppc_number="), 2u);
-  EXPECT_EQ(FindText("Data-PPC_Number=", "data-ppc_number="), kNpos);
-  EXPECT_EQ(FindText("abcabc", "c", 3), 5u);
-  EXPECT_EQ(FindText("abc", "x"), kNpos);
+  EXPECT_EQ(FindText("x data-ppc_number=", "data-ppc_number=", 0, kCp932), 2u);
+  EXPECT_EQ(FindText("Data-PPC_Number=", "data-ppc_number=", 0, kCp932), kNpos);
+  EXPECT_EQ(FindText("abcabc", "c", 3, kCp932), 5u);
+  EXPECT_EQ(FindText("abc", "x", 0, kCp932), kNpos);
   // "±" is 81 7D: its trail byte is "}", which must not be found.
-  EXPECT_EQ(FindText(Sjis("±"), "}"), kNpos);
+  EXPECT_EQ(FindText(Sjis("±"), "}", 0, kCp932), kNpos);
   // "ア" is 83 41: its trail byte "A" must not match "a" either.
-  EXPECT_EQ(FindText(Sjis("ア") + "a", "a"), 2u);
+  EXPECT_EQ(FindText(Sjis("ア") + "a", "a", 0, kCp932), 2u);
 }
 
 TEST(ReplaceAllText, ReplacesEveryOccurrenceCharacterWise) {
-  EXPECT_EQ(ReplaceAllText("a:b:C", ":", ""), "abC");
-  EXPECT_EQ(ReplaceAllText("LATITUDE latitude", "latitude", "x"), "x x");
-  EXPECT_EQ(ReplaceAllText("aaa", "a", "aa"), "aaaaaa");  // inserted text is not searched
-  EXPECT_EQ(ReplaceAllText(Sjis("±}"), "}", ""), Sjis("±"));
-  EXPECT_EQ(ReplaceAllText("abc", "", "x"), "abc");
+  EXPECT_EQ(ReplaceAllText("a:b:C", ":", "", kCp932), "abC");
+  EXPECT_EQ(ReplaceAllText("LATITUDE latitude", "latitude", "x", kCp932), "x x");
+  EXPECT_EQ(ReplaceAllText("aaa", "a", "aa", kCp932), "aaaaaa");  // inserted text is not searched
+  EXPECT_EQ(ReplaceAllText(Sjis("±}"), "}", "", kCp932), Sjis("±"));
+  EXPECT_EQ(ReplaceAllText("abc", "", "x", kCp932), "abc");
 }
 
 TEST(StripTags, RemovesEveryTagAndInsertsNothing) {
@@ -88,10 +72,10 @@ TEST(StripTags, RemovesEveryTagAndInsertsNothing) {
 TEST(LineAccessors, TrimConvertAndStrip) {
   EXPECT_EQ(LineHead("\t  <span class=\"count_num\">", 3), "<sp");
   EXPECT_EQ(LineHead(" <a", 3), "<a");
-  EXPECT_EQ(LineText("  <td>東京都</td>\r"), Sjis("<td>東京都</td>"));
-  EXPECT_EQ(CellText("  <td> 東京都 </td>\r"), Sjis("東京都"));
-  EXPECT_EQ(CellText("<td>\xC3</td>"), "");  // not well-formed: empty as a whole
-  EXPECT_EQ(LineText("<td>\xC3</td>"), "");
+  EXPECT_EQ(LineText("  <td>東京都</td>\r", kCp932), Sjis("<td>東京都</td>"));
+  EXPECT_EQ(CellText("  <td> 東京都 </td>\r", kCp932), Sjis("東京都"));
+  EXPECT_EQ(CellText("<td>\xC3</td>", kCp932), "");  // not well-formed: empty as a whole
+  EXPECT_EQ(LineText("<td>\xC3</td>", kCp932), "");
 }
 
 }  // namespace

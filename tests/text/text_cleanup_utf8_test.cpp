@@ -2,21 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "harvest/text_cleanup.h"
-#include "platform/codepage.h"
 
 namespace quelmo {
 namespace {
 
 constexpr CsvEncoding kUtf8 = CsvEncoding::kUtf8;
-
-TEST(TextCleanupUtf8, DecodesTheSameReferencesIntoUtf8) {
-  const std::string all =
-      "&#039;&infin;&rsquo;&nbsp;&nbsp&times;&rarr;&darr;&quot;&#9833;&#10145;&hellip;&amp;";
-  EXPECT_EQ(DecodeEntities(all, kUtf8), "'∞’  ×→↓”♪→…&");
-  // The same characters the Shift-JIS file gets.
-  EXPECT_EQ(Utf8ToCp932(DecodeEntities(all, kUtf8)), DecodeEntities(all));
-  EXPECT_EQ(DecodeEntities("&AMP;quot; &#12354;", kUtf8), "&quot; &#12354;");
-}
 
 TEST(TextCleanupUtf8, SearchesStepOverWholeCharacters) {
   // "ぁ" is E3 81 81: read as code page 932 its last byte would swallow the "&" after it.

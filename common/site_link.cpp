@@ -1,4 +1,4 @@
-#include "common/page_address.h"
+#include "common/site_link.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/page_address.h"
+#include "common/site_link.h"
 #include "harvest/listing_page.h"
 #include "harvest/my_thread.h"
 #include "harvest/next_page_link.h"

@@ -1,4 +1,4 @@
-#include "common/site_address.h"
+#include "common/site_base.h"
 
 namespace quelmo {
 

@@ -1,5 +1,6 @@
-// Following a link found on a page of the directory site: the href resolved against the
-// page's own address, and kept only while it stays on the site.
+// Addresses read with libcurl's URL parser: a link found on a page of the directory site,
+// resolved against the page's own address and kept only while it stays on the site; and whether
+// an address names this machine.
 #pragma once
 
 #include <optional>

@@ -1,0 +1,1 @@
+#include "harvest/circle_first.h"
