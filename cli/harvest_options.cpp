@@ -56,6 +56,8 @@ enum OptionId : int {
   kOptResume,
   kOptEncoding,
   kOptReport,
+  kOptProxy,
+  kOptIgnoreRobots,
 };
 
 constexpr option kLongOptions[] = {
@@ -68,6 +70,8 @@ constexpr option kLongOptions[] = {
     {"resume", no_argument, nullptr, kOptResume},
     {"encoding", required_argument, nullptr, kOptEncoding},
     {"report", required_argument, nullptr, kOptReport},
+    {"proxy", required_argument, nullptr, kOptProxy},
+    {"ignore-robots", no_argument, nullptr, kOptIgnoreRobots},
     {"help", no_argument, nullptr, kOptHelp},
     {nullptr, 0, nullptr, 0},
 };
@@ -89,7 +93,7 @@ std::string WithoutValue(const char* arg) {
 // Options that take a value and may be given once; the others may repeat.
 bool GivenTwice(int id, std::set<int>& seen) {
   const bool once = id == kOptOut || id == kOptSite || id == kOptPauseMs || id == kOptEncoding ||
-                    id == kOptReport;
+                    id == kOptReport || id == kOptProxy;
   return once && !seen.insert(id).second;
 }
 
@@ -142,6 +146,14 @@ UsageProblem SetEncoding(const std::string& value, HarvestOptions& options) {
   return std::nullopt;
 }
 
+// The value is not repeated: it may hold a password.
+UsageProblem SetProxy(const std::string& value, HarvestOptions& options) {
+  Result<ProxyChoice> proxy = ParseProxyChoice(value);
+  if (!proxy) return "--proxy の値は使えません: " + proxy.failure().reason;
+  options.proxy = std::move(*proxy);
+  return std::nullopt;
+}
+
 // One option of ours with its value ("" for an option without one) into options.
 UsageProblem ApplyOption(int id, const std::string& value, HarvestOptions& options) {
   switch (id) {
@@ -165,6 +177,11 @@ UsageProblem ApplyOption(int id, const std::string& value, HarvestOptions& optio
       return SetEncoding(value, options);
     case kOptReport:
       return SetPath(id, value, options.reportPath);
+    case kOptProxy:
+      return SetProxy(value, options);
+    case kOptIgnoreRobots:
+      options.obeyRobotsTxt = false;
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -258,6 +275,7 @@ const std::string& UsageText() {
       "CODES\n"
       "                      [--site URL] [--pause-ms MS] [--all-pages] [--resume]\n"
       "                      [--encoding cp932|utf-8] [--report FILE]\n"
+      "                      [--proxy URL|system] [--ignore-robots]\n"
       "\n"
       "QUELMO の店舗情報を集め、Shift-JIS（または UTF-8）の CSV ファイルに書き出します。\n"
       "\n"
@@ -276,6 +294,10 @@ const std::string& UsageText() {
       "  --resume       既存の出力ファイルの続きから取得します（取得済みの店舗は読みません）\n"
       "  --encoding E   出力の文字コード: cp932（既定）または utf-8（BOM 付き）\n"
       "  --report FILE  ページの取得結果を1件1行の JSON で書き出すファイル\n"
+      "  --proxy P      接続に使うプロキシ: http://HOST:PORT、socks5h://HOST:PORT、\n"
+      "                 system（環境変数 https_proxy 等に従う）のいずれか。既定は直接\n"
+      "  --ignore-robots\n"
+      "                 robots.txt を読まず従わない（自分のサイトか許可のある時のみ）\n"
       "  -h, --help     この説明を表示します\n"
       "\n"
       "分類は 1、2 "
@@ -305,6 +327,7 @@ RunConditions BuildRunConditions(const HarvestOptions& options, std::string temp
   conditions.allPages = options.allPages;
   conditions.resume = std::move(resume);
   conditions.encoding = options.encoding;
+  conditions.obeyRobotsTxt = options.obeyRobotsTxt;
   return conditions;
 }
 

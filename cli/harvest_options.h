@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/proxy_choice.h"
 #include "harvest/catalog.h"
 #include "harvest/resume_file.h"
 #include "harvest/run_conditions.h"
@@ -23,6 +24,8 @@ struct HarvestOptions {
   bool resume = false;
   CsvEncoding encoding = CsvEncoding::kCp932;
   std::string reportPath;  // one JSON line per page fetch; empty for none
+  ProxyChoice proxy;       // direct unless --proxy names another way
+  bool obeyRobotsTxt = true;
 };
 
 struct ParsedCommandLine {

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
 
   ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
   CurlPageFetcher fetcher;
+  fetcher.UseProxy(parsed.options.proxy);
   InterruptiblePause pause;
   TMyThread worker(
       BuildRunConditions(parsed.options, tempDir->path() + "/page.tmp", std::move(resume)), host,

@@ -267,6 +267,42 @@ TEST_F(HarvestCliFeatures, Resume_AfterAKillAtARandomMomentGivesTheUninterrupted
   }
 }
 
+// The site's robots.txt as the tool obeys it: what it lists, its exit status and report.
+TEST_F(HarvestCliFeatures, RobotsTxt_DisallowedPagesAreListedAndItsFailureEndsTheRun) {
+  const struct {
+    const char* what;
+    int robotsStatus;
+    std::vector<std::string> more;
+    int exitStatus;
+    std::vector<std::string> requests;
+    const char* stderrHas;
+  } cases[] = {
+      {"obeyed", 200, {}, 5, {"/robots.txt", kListing, "/shop/1/"}, "/shop/2/ (disallowed)\n"},
+      {"ignored", 200, {"--ignore-robots"}, 0, {kListing, "/shop/1/", "/shop/2/"}, ""},
+      {"failing", 500, {}, 3, {"/robots.txt"}, "サイトへのアクセスができませんでした。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureHttpServer site;
+    site.Serve("/robots.txt", "User-agent: *\nDisallow: /shop/2/\n", c.robotsStatus, "text/plain");
+    site.Serve(kListing, ListingPage(2, {"/shop/1/", "/shop/2/"}));
+    site.Serve("/shop/1/", ShopPage("one"));
+    site.Serve("/shop/2/", ShopPage("two"));
+    std::vector<std::string> more{"--report", Out("report.jsonl")};
+    more.insert(more.end(), c.more.begin(), c.more.end());
+    const ChildResult result = RunTokyo(site.BaseUrl(), more);
+
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
+    EXPECT_EQ(site.Requests(), c.requests);
+    EXPECT_NE(result.err.find(c.stderrHas), std::string::npos) << result.err;
+    const bool disallowed = c.exitStatus == 5;
+    EXPECT_EQ(
+        ReadFileBytes(Out("report.jsonl")).find(R"("outcome":"disallowed")") != std::string::npos,
+        disallowed);
+  }
+}
+
 TEST_F(HarvestCliFeatures, Resume_RefusesAFileItCannotGoOnWith) {
   const std::string utf8File = Out("utf8.csv");
   WriteFileBytes(utf8File, CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n");

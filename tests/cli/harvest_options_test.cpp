@@ -29,13 +29,16 @@ TEST(ParseCommandLine, AllPrefecturesAndTheDefaults) {
   EXPECT_FALSE(parsed.options.resume);
   EXPECT_EQ(parsed.options.encoding, CsvEncoding::kCp932);
   EXPECT_EQ(parsed.options.reportPath, "");
+  EXPECT_EQ(parsed.options.proxy, ProxyChoice{});  // direct
+  EXPECT_TRUE(BuildRunConditions(parsed.options, "/tmp/page", std::nullopt).obeyRobotsTxt);
 }
 
 TEST(ParseCommandLine, EveryOptionInBothForms) {
   const ParsedCommandLine parsed =
       ParseCommandLine({"--category", "1", "--category=2", "--pref=13,1", "--pref", "47", "--site",
                         "http://127.0.0.1:8080/", "--pause-ms=0", "--all-pages", "--resume",
-                        "--encoding", "utf-8", "--report=run.jsonl", "--out=a b.csv"});
+                        "--encoding", "utf-8", "--report=run.jsonl", "--out=a b.csv",
+                        "--proxy=socks5h://127.0.0.1:1080", "--ignore-robots"});
 
   ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
   EXPECT_EQ(parsed.options.outputPath, "a b.csv");
@@ -49,6 +52,8 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
   EXPECT_TRUE(parsed.options.resume);
   EXPECT_EQ(parsed.options.encoding, CsvEncoding::kUtf8);
   EXPECT_EQ(parsed.options.reportPath, "run.jsonl");
+  EXPECT_EQ(parsed.options.proxy,
+            (ProxyChoice{ProxyChoice::Route::kProxy, "socks5h://127.0.0.1:1080"}));
 
   const RunConditions conditions =
       BuildRunConditions(parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, 42});
@@ -56,6 +61,7 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
   ASSERT_TRUE(conditions.resume.has_value());
   EXPECT_EQ(conditions.resume->wholeLinesSize, 42u);
   EXPECT_EQ(conditions.encoding, CsvEncoding::kUtf8);
+  EXPECT_FALSE(conditions.obeyRobotsTxt);
 }
 
 TEST(ParseCommandLine, HelpWinsWhereverItStands) {
@@ -92,6 +98,14 @@ TEST(ParseCommandLine, RefusesBadArgumentsWithTheirMessage) {
       {{"--out", "x", "--pref", "1"}, "分類は1つ以上を選択してください。"},
       {{"--out", "x", "--category", "1"}, "都道府県は1つ以上を選択してください。"},
       {{"--category", "1", "--pref", "1"}, "--out で出力ファイルを指定してください。"},
+      // The value is not repeated: it may hold a password.
+      {MinimalWith({"--proxy", "http://me:secret@proxy:3128"}),
+       "--proxy の値は使えません: ユーザー名やパスワードを含むプロキシは使えません（平文のまま残る"
+       "ため）。認証の要らないプロキシを指定してください。"},
+      {MinimalWith({"--proxy", "https://proxy:3128"}),
+       "--proxy の値は使えません: http://ホスト:ポート、socks5h://ホスト:ポート、system "
+       "のいずれかを指定してください。"},
+      {MinimalWith({"--proxy=system", "--proxy=system"}), "--proxy は1回だけ指定できます。"},
   };
   for (const ErrorCase& c : cases) {
     const ParsedCommandLine parsed = ParseCommandLine(c.args);
