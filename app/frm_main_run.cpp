@@ -73,6 +73,13 @@ std::optional<std::string> TFrmMain::SiteBase() {
   const std::string& value = siteSetting_.baseUrl;
   if (value.empty()) return std::string(kDefaultSiteBase);
   if (std::optional<std::string> base = NormalizeSiteBase(value)) return base;
+  if (CarriesCredentials(value)) {
+    // The value is not shown: it holds a password.
+    ShowError(QStringLiteral("設定ファイル %1 の [Site] BaseUrl にユーザー名やパスワードは"
+                             "指定できません。サイトには必要ありません。")
+                  .arg(QFile::decodeName(siteSetting_.path.c_str())));
+    return std::nullopt;
+  }
   ShowError(
       QStringLiteral("設定ファイル %1 の [Site] BaseUrl「%2」はサイトのアドレスとして使えません。\n"
                      "http:// または https:// で始まるアドレスを指定してください。")
@@ -268,6 +275,11 @@ void TFrmMain::ReturnToIdle() {
 void TFrmMain::TellOutcome(const RunEnd& end) {
   // Cancelled by the user or the window closed: nothing to say.
   if (runResult_ != RunResult::kUninterrupted) return;
+  if (end.gaveUp) {
+    ShowError(QStringLiteral(
+        "サイトが応答しないため取得を中断しました。同じファイルを選ぶと続きから取得できます。"));
+    return;
+  }
   switch (end.result) {
     case HarvestResult::kRowsWritten: {
       services_.shell.Beep();
@@ -295,6 +307,10 @@ void TFrmMain::TellOutcome(const RunEnd& end) {
       ShowError(
           QStringLiteral("サイトへのアクセスができませんでした。\r\n"
                          "しばらく時間を置いてから再度実行してください。"));
+      return;
+    case HarvestResult::kSiteUnreadable:
+      ShowError(QStringLiteral(
+          "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。"));
       return;
   }
 }

@@ -52,6 +52,7 @@ enum OptionId : int {
   kOptPref,
   kOptSite,
   kOptPauseMs,
+  kOptGiveUpAfter,
   kOptAllPages,
   kOptResume,
   kOptEncoding,
@@ -66,6 +67,7 @@ constexpr option kLongOptions[] = {
     {"pref", required_argument, nullptr, kOptPref},
     {"site", required_argument, nullptr, kOptSite},
     {"pause-ms", required_argument, nullptr, kOptPauseMs},
+    {"give-up-after", required_argument, nullptr, kOptGiveUpAfter},
     {"all-pages", no_argument, nullptr, kOptAllPages},
     {"resume", no_argument, nullptr, kOptResume},
     {"encoding", required_argument, nullptr, kOptEncoding},
@@ -92,8 +94,8 @@ std::string WithoutValue(const char* arg) {
 
 // Options that take a value and may be given once; the others may repeat.
 bool GivenTwice(int id, std::set<int>& seen) {
-  const bool once = id == kOptOut || id == kOptSite || id == kOptPauseMs || id == kOptEncoding ||
-                    id == kOptReport || id == kOptProxy;
+  const bool once = id == kOptOut || id == kOptSite || id == kOptPauseMs || id == kOptGiveUpAfter ||
+                    id == kOptEncoding || id == kOptReport || id == kOptProxy;
   return once && !seen.insert(id).second;
 }
 
@@ -120,6 +122,10 @@ UsageProblem SetPrefectures(const std::string& value, HarvestOptions& options) {
 }
 
 UsageProblem SetSite(const std::string& value, HarvestOptions& options) {
+  // The value is not repeated: it holds a password.
+  if (CarriesCredentials(value)) {
+    return "--site にユーザー名やパスワードは指定できません（サイトには不要です）。";
+  }
   std::optional<std::string> base = NormalizeSiteBase(value);
   if (!base) return "--site の値が正しくありません（http または https のアドレス）: " + value;
   options.siteBase = std::move(*base);
@@ -132,6 +138,15 @@ UsageProblem SetPause(const std::string& value, HarvestOptions& options) {
     return "--pause-ms の値が正しくありません（0〜86400000 のミリ秒）: " + value;
   }
   options.pause = std::chrono::milliseconds(*ms);
+  return std::nullopt;
+}
+
+UsageProblem SetGiveUpAfter(const std::string& value, HarvestOptions& options) {
+  const auto pages = ParseWholeNumber<int>(value);
+  if (!pages || *pages < 0) {
+    return "--give-up-after の値が正しくありません（0 以上のページ数）: " + value;
+  }
+  options.giveUpAfter = *pages;
   return std::nullopt;
 }
 
@@ -167,6 +182,8 @@ UsageProblem ApplyOption(int id, const std::string& value, HarvestOptions& optio
       return SetSite(value, options);
     case kOptPauseMs:
       return SetPause(value, options);
+    case kOptGiveUpAfter:
+      return SetGiveUpAfter(value, options);
     case kOptAllPages:
       options.allPages = true;
       return std::nullopt;
@@ -273,8 +290,8 @@ const std::string& UsageText() {
   static const std::string text =
       "使い方: quelmo-harvest --out FILE --category N [--category N] --pref "
       "CODES\n"
-      "                      [--site URL] [--pause-ms MS] [--all-pages] [--resume]\n"
-      "                      [--encoding cp932|utf-8] [--report FILE]\n"
+      "                      [--site URL] [--pause-ms MS] [--give-up-after N] [--all-pages]\n"
+      "                      [--resume] [--encoding cp932|utf-8] [--report FILE]\n"
       "                      [--proxy URL|system] [--ignore-robots]\n"
       "\n"
       "QUELMO の店舗情報を集め、Shift-JIS（または UTF-8）の CSV ファイルに書き出します。\n"
@@ -290,6 +307,8 @@ const std::string& UsageText() {
       "）\n"
       "  --pause-ms MS  ページを1つ取得するごとの待ち時間（ミリ秒、既定: "
       "1000。1000 未満はループバックのサイトのみ）\n"
+      "  --give-up-after N  取得できないページが N 件続いたら中断します（既定: 10、0 "
+      "は中断しない）\n"
       "  --all-pages    一覧の次のページ（rel=\"next\"）もたどり、全ページを取得します\n"
       "  --resume       既存の出力ファイルの続きから取得します（取得済みの店舗は読みません）\n"
       "  --encoding E   出力の文字コード: cp932（既定）または utf-8（BOM 付き）\n"
@@ -304,9 +323,11 @@ const std::string& UsageText() {
       "の順に、都道府県はコードの順に、それぞれ1回ずつ取得します。\n"
       "\n"
       "終了コード: 0 書き出し完了（すべてのページを取得）、1 該当なし、2 引数の誤り、\n"
-      "            3 サイトにアクセスできない、4 "
-      "出力ファイル（または一時ファイル）に書き込めない、\n"
-      "            5 書き出し完了（取得できなかったページあり）、6 予期しないエラー、\n"
+      "            3 "
+      "サイトにアクセスできない・ページを読み取れない・途中で中断した（書き出しなし）、\n"
+      "            4 出力ファイル（または一時ファイル）に書き込めない、\n"
+      "            5 書き出し完了（取得できなかったページあり、または途中で中断）、6 "
+      "予期しないエラー、\n"
       "            130 中断（SIGINT / SIGTERM）\n";
   return text;
 }
@@ -324,6 +345,7 @@ RunConditions BuildRunConditions(const HarvestOptions& options, std::string temp
   conditions.siteBase = options.siteBase;
   conditions.tempFilePath = std::move(tempFilePath);
   conditions.pauseAfterFetch = options.pause;
+  conditions.giveUpAfter = options.giveUpAfter;
   conditions.allPages = options.allPages;
   conditions.resume = std::move(resume);
   conditions.encoding = options.encoding;

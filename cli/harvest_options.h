@@ -20,6 +20,7 @@ struct HarvestOptions {
   std::array<bool, kPrefectureNames.size()> prefectures{};  // index 0 is code 1
   std::string siteBase;                                     // normalized
   std::chrono::milliseconds pause = kPauseAfterFetch;       // below 1000 only for a loopback site
+  int giveUpAfter = kGiveUpAfter;                           // failed pages in a row; 0 = never
   bool allPages = false;
   bool resume = false;
   CsvEncoding encoding = CsvEncoding::kCp932;

@@ -12,11 +12,20 @@ RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
   if (end.unexpectedError) {
     return {kExitUnexpectedError, "予期しないエラーで取得を中止しました: " + *end.unexpectedError};
   }
+  const bool rowsWritten = end.result == HarvestResult::kRowsWritten;
+  if (end.gaveUp) {
+    return {rowsWritten ? kExitSomePagesFailed : kExitSiteUnreachable,
+            "quelmo-harvest: 取得できないページが続いたため、サイトが応答しないとみなして取得を"
+            "中断しました。--resume で続きから取得できます。"};
+  }
   switch (end.result) {
     case HarvestResult::kRowsWritten:
       return {end.failedPages.empty() ? kExitRowsWritten : kExitSomePagesFailed, ""};
     case HarvestResult::kSiteUnreachable:
       return {kExitSiteUnreachable, "サイトへのアクセスができませんでした。"};
+    case HarvestResult::kSiteUnreadable:
+      return {kExitSiteUnreachable,
+              "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。"};
     case HarvestResult::kNothingFound:
       break;
   }

@@ -11,7 +11,7 @@ enum ExitStatus : int {
   kExitRowsWritten = 0,  // and every page ended ok
   kExitNoRows = 1,
   kExitUsage = 2,
-  kExitSiteUnreachable = 3,
+  kExitSiteUnreachable = 3,  // no row: the site unreachable, unreadable, or given up on
   kExitOutputFailure = 4,
   kExitSomePagesFailed = 5,  // rows were written, but some page did not end ok
   kExitUnexpectedError = 6,

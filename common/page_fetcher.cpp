@@ -63,6 +63,7 @@ struct PageTransfer {
   long blockStatus = 0;           // status of the header block being received
   bool blockHasLocation = false;  // libcurl follows a 3xx that names a new address
   std::optional<std::chrono::seconds> retryAfter;
+  std::string contentCoding;  // of the block being received; empty when it names none
   std::size_t bodyBytes = 0;
   Clock::time_point lastActivity = Clock::now();
   // Why a callback stopped the transfer (libcurl itself only knows that a callback refused).
@@ -134,6 +135,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     t.blockStatus = t.status = StatusOfLine(line);
     t.blockHasLocation = false;
     t.retryAfter.reset();
+    t.contentCoding.clear();
   } else if (line == "\r\n" || line == "\n") {
     return EndOfHeaderBlock(t) ? n : 0;
   } else if (StartsWithName(line, "location:")) {
@@ -141,6 +143,8 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     t.blockHasLocation = !HeaderValue(line, 9).empty();
   } else if (StartsWithName(line, "retry-after:")) {
     t.retryAfter = RetryAfterOf(HeaderValue(line, 12));
+  } else if (StartsWithName(line, "content-encoding:")) {
+    t.contentCoding = HeaderValue(line, 17);
   }
   return n;
 }
@@ -335,7 +339,14 @@ FetchOutcome CurlPageFetcher::Fetch(const std::string& url, const std::string& d
   if (!result && !stalled) return finish(PageOutcome::kStopped);
   if (!transfer.gotResponse) return finish(PageOutcome::kNoResponse);
   if (stalled || *result != CURLE_OK) return finish(PageOutcome::kCutShort);
-  return finish(OutcomeOfStatus(transfer.status));
+  const PageOutcome answered = OutcomeOfStatus(transfer.status);
+  // The body went to the file as sent: compressed, it is not a page anyone can read.
+  if (answered == PageOutcome::kOk && !transfer.contentCoding.empty() &&
+      !EqualIgnoringAsciiCase(transfer.contentCoding, "identity")) {
+    outcome.reason = "content coding " + transfer.contentCoding + " that was not asked for";
+    return finish(PageOutcome::kNotUnderstood);
+  }
+  return finish(answered);
 }
 
 }  // namespace quelmo

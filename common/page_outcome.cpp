@@ -16,6 +16,8 @@ std::string_view OutcomeName(PageOutcome outcome) {
       return "no response";
     case PageOutcome::kCutShort:
       return "cut short";
+    case PageOutcome::kNotUnderstood:
+      return "not understood";
     case PageOutcome::kStopped:
       return "stopped";
     case PageOutcome::kDisallowed:

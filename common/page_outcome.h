@@ -12,12 +12,15 @@ enum class PageOutcome {
   kServerError,  // 5xx
   kNoResponse,   // no answer at all: no connection, silence, a redirect that was not followed
   kCutShort,     // an answer whose body did not arrive whole
-  kStopped,      // the run was stopped during the fetch
-  kDisallowed,   // not fetched: the site's robots.txt does not allow it
+  // A success whose body cannot be the page asked for: in a content coding we did not ask
+  // for, or (as the page's reader decides) empty or without the marks every such page has.
+  kNotUnderstood,
+  kStopped,     // the run was stopped during the fetch
+  kDisallowed,  // not fetched: the site's robots.txt does not allow it
 };
 
-// "ok", "not found", "refused", "server error", "no response", "cut short", "stopped",
-// "disallowed".
+// "ok", "not found", "refused", "server error", "no response", "cut short", "not understood",
+// "stopped", "disallowed".
 std::string_view OutcomeName(PageOutcome outcome);
 
 // The outcome of an answer with this status whose body arrived whole.

@@ -72,7 +72,15 @@ std::string DecodeEntities(std::string_view text, CsvEncoding encoding) {
 }
 
 std::string CsvFieldValue(std::string_view value, CsvEncoding encoding) {
-  return DecodeEntities(value, encoding);
+  std::string decoded = DecodeEntities(value, encoding);
+  // A spreadsheet reads a cell that starts like this as a formula (=HYPERLINK(...), +1+cmd,
+  // @SUM); the apostrophe keeps it text. The first byte tells in both encodings: these are
+  // ASCII, and no character of more than one byte starts with an ASCII byte.
+  if (!decoded.empty() &&
+      std::string_view("=+-@\t\r").find(decoded.front()) != std::string_view::npos) {
+    decoded.insert(decoded.begin(), '\'');
+  }
+  return decoded;
 }
 
 std::string FormatCsvRecord(const ShopRecord& r, CsvEncoding encoding) {

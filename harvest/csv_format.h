@@ -46,7 +46,8 @@ ShopRecord EmptyShopRecord(CsvEncoding encoding);
 std::string DecodeEntities(std::string_view text, CsvEncoding encoding);
 
 // A value as the file holds it between its quotes, before quotes inside are doubled: its
-// character references decoded (DecodeEntities).
+// character references decoded (DecodeEntities), and an apostrophe put in front when it begins
+// with "=", "+", "-", "@", TAB or CR, so that a spreadsheet shows it as text, never runs it.
 std::string CsvFieldValue(std::string_view value, CsvEncoding encoding);
 
 // One row without its line end. Each value is decoded (CsvFieldValue), a double quote inside

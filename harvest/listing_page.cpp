@@ -1,14 +1,23 @@
 #include "harvest/listing_page.h"
 
+#include <algorithm>
+
 #include "harvest/text_cleanup.h"
 #include "platform/whole_number.h"
 
 namespace quelmo {
 
+namespace {
+
+bool IsShopCountLine(std::string_view line) {
+  return LineHead(line, 3) == "<sp" && line.find("count_num") != std::string_view::npos;
+}
+
+}  // namespace
+
 int ReadShopCount(const std::vector<std::string>& lines, const StopCheck& stopRequested) {
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (LineHead(lines[i], 3) == "<sp" && lines[i].find("count_num") != std::string::npos &&
-        i + 1 < lines.size()) {
+    if (IsShopCountLine(lines[i]) && i + 1 < lines.size()) {
       // The count is the same in either file encoding: it is read as code page 932 text.
       constexpr CsvEncoding kCountText = CsvEncoding::kCp932;
       const std::string count =
@@ -19,6 +28,10 @@ int ReadShopCount(const std::vector<std::string>& lines, const StopCheck& stopRe
     if (stopRequested()) break;
   }
   return 0;
+}
+
+bool AnnouncesShopCount(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(), IsShopCountLine);
 }
 
 bool IsShopLinkLine(std::string_view line) {

@@ -17,6 +17,10 @@ namespace quelmo {
 // before the element is reached.
 int ReadShopCount(const std::vector<std::string>& lines, const StopCheck& stopRequested);
 
+// Whether the page has the shop-count element at all, as every listing page of the site does
+// (a count of 0 included). A page without it is not a listing: a maintenance or error page.
+bool AnnouncesShopCount(const std::vector<std::string>& lines);
+
 // A line that starts with "<a " and holds "shop_detail_link". Each one counts as a shop.
 bool IsShopLinkLine(std::string_view line);
 

@@ -45,7 +45,11 @@ void TMyThread::Execute() {
     end_.unexpectedError = e.what();
   }
   DeleteFileAt(state_.TempFileName);
-  if (SiteUnreachable()) end_.result = HarvestResult::kSiteUnreachable;
+  if (SiteUnreachable()) {
+    end_.result = HarvestResult::kSiteUnreachable;
+  } else if (SiteUnreadable()) {
+    end_.result = HarvestResult::kSiteUnreadable;
+  }
   Terminate();
   host_.Synchronize([this] { NotifyFinished(); });
   // Nothing of this object may be touched from here: the host may destroy it at once.
@@ -56,6 +60,14 @@ void TMyThread::Execute() {
 bool TMyThread::SiteUnreachable() const {
   return !StopRequested() && end_.result == HarvestResult::kNothingFound && fetchesMade_ > 0 &&
          !siteAnswered_;
+}
+
+// The site answers, but no listing it gave looked like one: it is down for maintenance, blocks
+// us, or was rebuilt. Pages that do not look like the site's must not pass for "nothing found".
+// Listings that robots.txt keeps us from were never seen, so they say nothing of the site.
+bool TMyThread::SiteUnreadable() const {
+  return !StopRequested() && end_.result == HarvestResult::kNothingFound && listingsVisited_ > 0 &&
+         listingsRead_ == 0 && fetchesMade_ > 0;
 }
 
 bool TMyThread::ReadRobotsTxt() {
@@ -90,7 +102,7 @@ bool TMyThread::ReadRobotsTxt() {
   return !Terminated();
 }
 
-std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
+std::vector<std::string> TMyThread::FetchPage(const std::string& url, PageCheck understood) {
   PageFetch fetch{url};
   const std::optional<SiteLink> page = ResolveSiteLink(url, url);
   if (page && !robots_.Allowed(page->pathAndQuery)) {
@@ -100,11 +112,18 @@ std::vector<std::string> TMyThread::FetchPage(const std::string& url) {
   }
   const std::optional<FetchOutcome> outcome = FetchToPageFile(fetch);
   if (!outcome) return {};
+  std::vector<std::string> lines;
+  if (outcome->Ok()) {
+    lines = ReadPageLines(state_.TempFileName);
+    if (!understood(lines)) {
+      fetch.outcome = PageOutcome::kNotUnderstood;
+      lines.clear();
+    }
+  }
   NoteFetch(fetch);
-  if (outcome->outcome == PageOutcome::kStopped) return {};
+  if (fetch.outcome == PageOutcome::kStopped || end_.gaveUp) return {};
   pause_.Wait(conditions_.pauseAfterFetch, termination_);
-  if (!outcome->Ok()) return {};
-  return ReadPageLines(state_.TempFileName);
+  return lines;
 }
 
 std::optional<FetchOutcome> TMyThread::FetchToPageFile(PageFetch& fetch) {
@@ -139,11 +158,13 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
   switch (fetch.outcome) {
     case PageOutcome::kOk:
       siteAnswered_ = true;
+      failuresInARow_ = 0;
       break;
     case PageOutcome::kStopped:
       break;
     case PageOutcome::kNotFound:
     case PageOutcome::kCutShort:
+    case PageOutcome::kNotUnderstood:
       siteAnswered_ = true;
       [[fallthrough]];
     case PageOutcome::kRefused:
@@ -151,6 +172,9 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
     case PageOutcome::kNoResponse:
     case PageOutcome::kDisallowed:
       end_.failedPages.push_back(fetch);
+      // A site that refuses page after page is not hammered for hours: the run stops here,
+      // and the file can be gone on with later.
+      if (++failuresInARow_ == conditions_.giveUpAfter) end_.gaveUp = true;
       break;
   }
   if (report_) report_->Record(fetch);

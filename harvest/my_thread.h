@@ -12,6 +12,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -50,7 +51,8 @@ class TMyThread {
   bool OpenOutput();  // false (with the failure noted) when the output cannot be written
   void VisitListing(size_t category, size_t prefecture);
   void WalkListing(const std::string& address);
-  bool TakeShopsOnPage(const std::vector<std::string>& lines);
+  bool TakeShopsOnPage(const std::vector<std::string>& lines,
+                       std::optional<std::set<std::string>>& shopsTaken);
   void ExtractShopDetail(const std::string& path);
   std::optional<std::string> ShopDetailPath(std::string_view line) const;
 
@@ -63,20 +65,26 @@ class TMyThread {
   // the rest of the run. false when the run ends here: the site gave no usable answer for it
   // (the run ends as site unreachable), or the run is stopping.
   bool ReadRobotsTxt();
+  // Whether a page that arrived whole is the kind of page it was asked for.
+  using PageCheck = bool (*)(const std::vector<std::string>& lines);
   // Fetches url into the page file (asking again when the site says so), pauses, and reads
-  // the page back. A page that did not end ok, or that robots.txt disallows (not fetched),
-  // reads as an empty page.
-  std::vector<std::string> FetchPage(const std::string& url);
+  // the page back. A page that did not end ok, that fails understood, or that robots.txt
+  // disallows (not fetched), reads as an empty page.
+  std::vector<std::string> FetchPage(const std::string& url, PageCheck understood);
   // Fetches fetch.url into the page file, asking again when the site says so, and fills in
   // how it ended. nullopt when the page file failed (the run is stopping).
   std::optional<FetchOutcome> FetchToPageFile(PageFetch& fetch);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
   void FailFile(const std::string& path, const std::string& reason);
-  bool StopRequested() const {
+  // The page in hand cannot be finished: the user stopped the run or a file broke.
+  bool Interrupted() const {
     return Terminated() || end_.fileFailure.has_value() || end_.unexpectedError.has_value();
   }
+  // No further page is asked for: interrupted, or the site was given up on.
+  bool StopRequested() const { return Interrupted() || end_.gaveUp; }
   bool SiteUnreachable() const;
+  bool SiteUnreadable() const;
 
   RunConditions conditions_;
   HarvestHost& host_;
@@ -90,6 +98,9 @@ class TMyThread {
   RunEnd end_;
   int fetchesMade_ = 0;
   bool siteAnswered_ = false;  // some fetch got an answer from a working site
+  int listingsVisited_ = 0;
+  int listingsRead_ = 0;    // listings whose first page was fetched and understood
+  int failuresInARow_ = 0;  // failed pages since the last one that ended ok
   std::thread thread_;
   bool started_ = false;
 };

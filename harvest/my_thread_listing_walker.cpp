@@ -32,26 +32,33 @@ std::optional<std::string> TMyThread::ShopDetailPath(std::string_view line) cons
 // Hands every shop linked on the listing's first page to ExtractShopDetail, up to the count
 // the listing announces, and shows progress after each one. A link without a path on this site
 // still counts. With every page asked for, it goes on to the page that each page names as the
-// next, counting shops across pages.
+// next, counting shops across pages; a shop the listing already gave is not taken again.
 void TMyThread::WalkListing(const std::string& address) {
   state_.ShopCount = 0;
   state_.ShopsDone = 0;
+  ++listingsVisited_;
   std::string pageAddress = address;
   std::set<std::string> visited{address};
   // Later pages come back in libcurl's spelling of an address; so does a link back to page 1.
   if (const std::optional<SiteLink> self = ResolveSiteLink(address, address)) {
     visited.insert(self->address);
   }
+  std::optional<std::set<std::string>> shopsTaken;  // detail paths, across the listing's pages
+  if (conditions_.allPages) shopsTaken.emplace();
   for (int pagesRead = 1;; ++pagesRead) {
-    const std::vector<std::string> lines = FetchPage(pageAddress);
+    const std::vector<std::string> lines = FetchPage(pageAddress, AnnouncesShopCount);
     if (pagesRead == 1) {
+      if (!lines.empty()) ++listingsRead_;
       state_.ShopCount = ReadShopCount(lines, [this] { return StopRequested(); });
       if (state_.ShopCount <= 0 || StopRequested()) {
         host_.Synchronize([this] { UpdateStatus(); });
         return;
       }
     }
-    if (!TakeShopsOnPage(lines) || !conditions_.allPages || pagesRead == kMaxListingPages) return;
+    if (!TakeShopsOnPage(lines, shopsTaken) || !conditions_.allPages ||
+        pagesRead == kMaxListingPages) {
+      return;
+    }
     const std::optional<SiteLink> next = FindNextPageLink(lines, pageAddress);
     if (!next || !visited.insert(next->address).second) return;
     pageAddress = next->address;
@@ -59,20 +66,27 @@ void TMyThread::WalkListing(const std::string& address) {
 }
 
 // The shops of one listing page, in page order; false when the walk ends here: the page links
-// no shop, the count is reached, or the run is stopping.
-bool TMyThread::TakeShopsOnPage(const std::vector<std::string>& lines) {
-  bool linksShops = false;
+// no shop new to the listing, the count is reached, or the run is stopping. With shopsTaken, a
+// shop already in it is passed over without a count (a site that ignores the page number
+// gives the same shops on every page), and each shop taken is added to it.
+bool TMyThread::TakeShopsOnPage(const std::vector<std::string>& lines,
+                                std::optional<std::set<std::string>>& shopsTaken) {
+  bool linksNewShop = false;
   // The page stays in memory: the detail fetches overwrite the page file.
   for (const std::string& line : lines) {
     if (IsShopLinkLine(line)) {
-      linksShops = true;
-      if (const std::optional<std::string> path = ShopDetailPath(line)) ExtractShopDetail(*path);
+      const std::optional<std::string> path = ShopDetailPath(line);
+      if (path && shopsTaken && !shopsTaken->insert(*path).second) continue;
+      if (path) {
+        linksNewShop = true;
+        ExtractShopDetail(*path);
+      }
       ++state_.ShopsDone;
       host_.Synchronize([this] { UpdateStatus(); });
     }
     if (state_.ShopsDone >= state_.ShopCount || StopRequested()) return false;
   }
-  return linksShops;
+  return linksNewShop;
 }
 
 }  // namespace quelmo

@@ -7,7 +7,8 @@
 namespace quelmo {
 
 // Writes one row for the shop at path, whatever its page gives: a page that could not be
-// fetched still yields a row with its address. A visit that a stop cut short writes none: its
+// fetched or read still yields a row with its address (also the one after which the site is
+// given up on). A visit that a stop cut short writes none: its
 // row would hold what a part of the page gave.
 void TMyThread::ExtractShopDetail(const std::string& path) {
   const std::string address = conditions_.siteBase + path;
@@ -17,8 +18,9 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
     return;
   }
   ShopRecord record = ScanShopDetail(
-      FetchPage(address), [this] { return StopRequested(); }, conditions_.encoding);
-  if (StopRequested()) return;
+      FetchPage(address, HasNameHeaderCell), [this] { return StopRequested(); },
+      conditions_.encoding);
+  if (Interrupted()) return;
   record.DetailUrl = address;
   if (WriteCsvLine(FormatCsvRecord(record, conditions_.encoding))) {
     end_.result = HarvestResult::kRowsWritten;

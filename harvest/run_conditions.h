@@ -14,6 +14,8 @@ namespace quelmo {
 
 // The pause after every fetch, so the site sees one request a second at most.
 inline constexpr std::chrono::milliseconds kPauseAfterFetch{1000};
+// Failed pages in a row (after their retries) after which a run gives the site up.
+inline constexpr int kGiveUpAfter = 10;
 
 struct CategoryChoice {
   std::string caption;  // code page 932, as the check box shows it
@@ -32,7 +34,8 @@ struct RunConditions {
   std::string siteBase;                       // normalized: http(s), no trailing "/"
   std::string tempFilePath;  // where each page is fetched to; removed at the end of the run
   std::chrono::milliseconds pauseAfterFetch = kPauseAfterFetch;
-  bool allPages = false;  // follow each listing's next-page links, not just its first page
+  int giveUpAfter = kGiveUpAfter;  // 0: never give up
+  bool allPages = false;           // follow each listing's next-page links, not just its first page
   // Read the site's robots.txt before the first page and fetch only what it allows, pausing at
   // least its Crawl-delay. Off only when the user takes that on (a site of their own).
   bool obeyRobotsTxt = true;

@@ -14,6 +14,7 @@ enum class HarvestResult {
   kNothingFound,     // no row was written
   kRowsWritten,      // at least one row was written
   kSiteUnreachable,  // no row, and no fetch got an answer from a working site
+  kSiteUnreadable,   // no row, the site answered, but no listing page could be read
 };
 
 // A file of the run that could not be written: the run kept what it wrote and ended.
@@ -28,6 +29,8 @@ struct RunEnd {
   std::optional<std::string> unexpectedError;  // anything else that ended the run early
   // The pages that did not end ok (a stop is not a failure of the page), in fetch order.
   std::vector<PageFetch> failedPages;
+  // The run stopped by itself after RunConditions::giveUpAfter failed pages in a row.
+  bool gaveUp = false;
 };
 
 }  // namespace quelmo

@@ -1,5 +1,6 @@
 #include "harvest/shop_page.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -218,6 +219,14 @@ class DetailScan {
 };
 
 }  // namespace
+
+bool HasNameHeaderCell(const std::vector<std::string>& lines) {
+  // Compared in the page's own UTF-8: the check does not depend on the file's encoding.
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return LineHead(line, 3) == "<th" &&
+           CellText(line, CsvEncoding::kUtf8) == Headers(CsvEncoding::kUtf8).name;
+  });
+}
 
 ShopRecord ScanShopDetail(const std::vector<std::string>& lines, const StopCheck& stopRequested,
                           CsvEncoding encoding) {

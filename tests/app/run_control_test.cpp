@@ -90,11 +90,26 @@ class RunControlTest : public QObject {
     QVERIFY(rig_->site.Visits().empty());
   }
 
+  // An address that is no web address is shown; one with a password is not repeated.
+  void badSiteAddressSetting_isReportedAndNothingRuns_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("unsaid");
+    QTest::newRow("not http") << QStringLiteral("ftp://www.quelmo.jp")
+                              << QStringLiteral("ftp://www.quelmo.jp") << QStringLiteral("secret");
+    QTest::newRow("credentials") << QStringLiteral("https://user:secret@www.quelmo.jp")
+                                 << QStringLiteral("ユーザー名やパスワード")
+                                 << QStringLiteral("secret");
+  }
+
   void badSiteAddressSetting_isReportedAndNothingRuns() {
+    QFETCH(QString, address);
+    QFETCH(QString, said);
+    QFETCH(QString, unsaid);
     // Read with the other settings when the window opens.
     rig_.reset();
     rig_ = std::make_unique<WindowRig>();
-    rig_->writeSettings("[Site]\nBaseUrl=ftp://www.quelmo.jp\n");
+    rig_->writeSettings("[Site]\nBaseUrl=" + address.toStdString() + "\n");
     rig_->Open();
     rig_->chooseTokyoListing();
     rig_->button("btnAction")->click();
@@ -102,7 +117,8 @@ class RunControlTest : public QObject {
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(shown[0].caption, QStringLiteral("Error"));
     QVERIFY(shown[0].text.contains(QStringLiteral("BaseUrl")));
-    QVERIFY(shown[0].text.contains(QStringLiteral("ftp://www.quelmo.jp")));
+    QVERIFY(shown[0].text.contains(said));
+    QVERIFY(!shown[0].text.contains(unsaid));
     QCOMPARE(rig_->shell.count(Kind::SaveDialog), 0);
     QVERIFY(!rig_->running());
   }
@@ -426,12 +442,47 @@ class RunControlTest : public QObject {
 
   void runWithoutRows_saysNothingWasFound() {
     rig_->box("chkSelCtgr1")->click();
-    rig_->toggleRow(0);  // 北海道's listing is not on the site: answered 404
+    rig_->toggleRow(0);  // 北海道's listing has no shop
+    rig_->site.Serve("/sekkotsu-seitai/list/reg_1/", "<span class=\"count_num\">\n0\n</span>\n");
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
     QCOMPARE(rig_->shell.messages(), Messages({kNothingFound}));
     QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 1);  // header
     QCOMPARE(rig_->shell.count(Kind::Beep), 0);
+  }
+
+  // No listing that could be read, and a site that fails page after page: each is told in its
+  // own words, never as "nothing found".
+  void unreadableOrRefusingSite_isReported_data() {
+    QTest::addColumn<int>("prefectures");   // ticked from 北海道 on; the site has none of them
+    QTest::addColumn<QString>("hokkaido");  // what 北海道's listing is instead, empty: 404
+    QTest::addColumn<int>("visits");        // robots.txt included
+    QTest::addColumn<QString>("text");
+    const QString unreadable = QStringLiteral(
+        "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。");
+    QTest::newRow("listing not there") << 1 << QString() << 2 << unreadable;
+    QTest::newRow("maintenance page")
+        << 1 << QStringLiteral("<p>メンテナンス中</p>") << 2 << unreadable;
+    QTest::newRow("twelve listings, none there")
+        << 12 << QString() << 11
+        << QStringLiteral(
+               "サイトが応答しないため取得を中断しました。同じファイルを選ぶと続きから取得できます"
+               "。");
+  }
+
+  void unreadableOrRefusingSite_isReported() {
+    QFETCH(int, prefectures);
+    QFETCH(QString, hokkaido);
+    QFETCH(int, visits);
+    QFETCH(QString, text);
+    rig_->box("chkSelCtgr1")->click();
+    for (int row = 0; row < prefectures; ++row) rig_->toggleRow(row);
+    if (!hokkaido.isEmpty())
+      rig_->site.Serve("/sekkotsu-seitai/list/reg_1/", hokkaido.toStdString());
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->shell.messages(), Messages({Error(text)}));
+    QCOMPARE(rig_->site.Visits().size(), static_cast<size_t>(visits));
   }
 
   void unreachableSite_isReported() {

@@ -161,24 +161,53 @@ TEST_F(HarvestCliFeatures, AllPages_StopsWhereTheListingEnds) {
   }
 }
 
+// A site that gives the same shops again on a later page (it ignores the page number, or the
+// list moved meanwhile): each shop is written once, and a page with no shop new to the listing
+// ends the walk.
+TEST_F(HarvestCliFeatures, AllPages_TakesEachShopOfTheListingOnce) {
+  const std::string list = kListing;
+  site_.Serve(list, ListingPage(100, {"/shop/1/", "/shop/2/"}, "<link rel=next href=?page=2>"));
+  site_.Serve(list + "?page=2",
+              ListingPage(100, {"/shop/2/", "/shop/3/"}, "<link rel=next href=?page=3>"));
+  site_.Serve(list + "?page=3",
+              ListingPage(100, {"/shop/3/", "/shop/1/"}, "<link rel=next href=?page=4>"));
+  site_.Serve(list + "?page=4", ListingPage(100, {"/shop/9/"}));
+  for (const char* shop : {"/shop/1/", "/shop/2/", "/shop/3/", "/shop/9/"}) {
+    site_.Serve(shop, ShopPage(shop));
+  }
+
+  const ChildResult result = RunTokyo(site_.BaseUrl());
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(site_.Requests(),
+            (std::vector<std::string>{"/robots.txt", list, "/shop/1/", "/shop/2/", list + "?page=2",
+                                      "/shop/3/", list + "?page=3"}));
+  const std::vector<std::string> urls = DetailUrls();
+  EXPECT_EQ(urls, (std::vector<std::string>{site_.Url("/shop/1/"), site_.Url("/shop/2/"),
+                                            site_.Url("/shop/3/")}));
+  EXPECT_NE(result.err.find(": 3/100件"), std::string::npos) << result.err;
+}
+
 TEST_F(HarvestCliFeatures, AllPages_ReadsTwoHundredPagesAtMost) {
   const std::string list = kListing;
-  site_.Serve(list, ListingPage(100000, {"/shop/1/"}, "<link rel=\"next\" href=\"?page=2\">"));
-  for (int page = 2; page <= 205; ++page) {
-    site_.Serve(list + "?page=" + std::to_string(page),
-                ListingPage(100000, {"/shop/1/"},
+  // Page N links shop N and names page N + 1 as the next.
+  for (int page = 1; page <= 205; ++page) {
+    const std::string number = std::to_string(page);
+    site_.Serve(page == 1 ? list : list + "?page=" + number,
+                ListingPage(100000, {"/shop/" + number + "/"},
                             "<link rel=\"next\" href=\"?page=" + std::to_string(page + 1) + "\">"));
+    site_.Serve("/shop/" + number + "/", ShopPage("shop " + number));
   }
-  site_.Serve("/shop/1/", ShopPage("one"));
 
   const ChildResult result = RunTokyo(site_.BaseUrl());
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::vector<std::string> requests = site_.Requests();
-  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/shop/1/"), 200);
-  EXPECT_EQ(requests.back(), "/shop/1/");
+  EXPECT_EQ(requests.back(), "/shop/200/");
   EXPECT_EQ(requests[requests.size() - 2], list + "?page=200");
+  EXPECT_EQ(requests.size(), 1u + 400u);  // robots.txt first
   EXPECT_EQ(DetailUrls().size(), 200u);
 }
 

@@ -293,6 +293,52 @@ TEST_F(HarvestCliTest, PagesThatFailAreListedReportedAndExitFive) {
   EXPECT_EQ(site.Requests().size(), 7u);  // robots.txt, and the 503 page three times
 }
 
+// Listings that are not the site's listing pages (a maintenance page, a compressed body) end
+// the run with exit 3 and what it means; so does a site given up on after failed pages in a row.
+TEST_F(HarvestCliTest, UnreadableOrRefusingSiteExitsThreeSayingWhy) {
+  FixtureHttpServer site;
+  site.Serve("/sekkotsu-seitai/list/reg_1/", "<html><body>メンテナンス中</body></html>\n");
+  site.Serve("/sekkotsu-seitai/list/reg_2/", "\x1f\x8b<span class=\"count_num\">\n0\n");
+  site.AddHeader("/sekkotsu-seitai/list/reg_2/", "Content-Encoding", "gzip");
+  const std::string report = dir_.File("report.jsonl");
+
+  const ChildResult unreadable =
+      Run({"--out", outPath(), "--category", "1", "--pref", "1,2", "--site", site.BaseUrl(),
+           "--pause-ms", "0", "--report", report});
+
+  ASSERT_TRUE(unreadable.finished);
+  EXPECT_EQ(unreadable.exitStatus, 3) << unreadable.err;
+  const std::string listings = site.BaseUrl() + "/sekkotsu-seitai/list/";
+  EXPECT_TRUE(unreadable.err.ends_with(
+      "取得できなかったページが 2 件あります:\n"
+      "  " +
+      listings +
+      "reg_1/ (not understood, 200)\n"
+      "  " +
+      listings +
+      "reg_2/ (not understood, 200)\n"
+      "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。\n"))
+      << unreadable.err;
+  const std::string records = ReadFileBytes(report);
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1 + 2);  // robots.txt first
+  EXPECT_EQ(records.find("\"outcome\":\"not understood\",\"status\":200"),
+            records.find("reg_1/") + 8)
+      << records;
+
+  // 岩手県 to 秋田県 are not on the site (404): the run ends after the third.
+  const ChildResult refusing =
+      Run({"--out", outPath(), "--category", "1", "--pref", "3,4,5,6", "--site", site.BaseUrl(),
+           "--pause-ms", "0", "--give-up-after", "3"});
+
+  ASSERT_TRUE(refusing.finished);
+  EXPECT_EQ(refusing.exitStatus, 3) << refusing.err;
+  const std::string lastLine =
+      refusing.err.substr(refusing.err.rfind('\n', refusing.err.size() - 2) + 1);
+  EXPECT_TRUE(lastLine.starts_with("quelmo-harvest: ")) << refusing.err;
+  EXPECT_EQ(site.Requests().size(), (1u + 2u) + (1u + 3u));  // each run asks for robots.txt
+  EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
+}
+
 // A stop while the site holds back the rest of a page ends the run at once, not at the stall
 // limit (a minute).
 TEST_F(HarvestCliTest, StopSignalDuringAStalledPageEndsTheRunAtOnce) {

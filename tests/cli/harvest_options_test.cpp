@@ -24,6 +24,7 @@ TEST(ParseCommandLine, AllPrefecturesAndTheDefaults) {
   for (bool ticked : parsed.options.prefectures) EXPECT_TRUE(ticked);
   EXPECT_EQ(parsed.options.siteBase, kDefaultSiteBase);
   EXPECT_EQ(parsed.options.pause, std::chrono::milliseconds(1000));
+  EXPECT_EQ(parsed.options.giveUpAfter, 10);
   // Every newer feature is off unless asked for.
   EXPECT_FALSE(parsed.options.allPages);
   EXPECT_FALSE(parsed.options.resume);
@@ -36,9 +37,9 @@ TEST(ParseCommandLine, AllPrefecturesAndTheDefaults) {
 TEST(ParseCommandLine, EveryOptionInBothForms) {
   const ParsedCommandLine parsed =
       ParseCommandLine({"--category", "1", "--category=2", "--pref=13,1", "--pref", "47", "--site",
-                        "http://127.0.0.1:8080/", "--pause-ms=0", "--all-pages", "--resume",
-                        "--encoding", "utf-8", "--report=run.jsonl", "--out=a b.csv",
-                        "--proxy=socks5h://127.0.0.1:1080", "--ignore-robots"});
+                        "http://127.0.0.1:8080/", "--pause-ms=0", "--give-up-after=0",
+                        "--all-pages", "--resume", "--encoding", "utf-8", "--report=run.jsonl",
+                        "--out=a b.csv", "--proxy=socks5h://127.0.0.1:1080", "--ignore-robots"});
 
   ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
   EXPECT_EQ(parsed.options.outputPath, "a b.csv");
@@ -48,6 +49,7 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
   EXPECT_FALSE(parsed.options.prefectures[1]);
   EXPECT_EQ(parsed.options.siteBase, "http://127.0.0.1:8080");
   EXPECT_EQ(parsed.options.pause, std::chrono::milliseconds(0));
+  EXPECT_EQ(parsed.options.giveUpAfter, 0);
   EXPECT_TRUE(parsed.options.allPages);
   EXPECT_TRUE(parsed.options.resume);
   EXPECT_EQ(parsed.options.encoding, CsvEncoding::kUtf8);
@@ -58,6 +60,7 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
   const RunConditions conditions =
       BuildRunConditions(parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, 42});
   EXPECT_TRUE(conditions.allPages);
+  EXPECT_EQ(conditions.giveUpAfter, 0);
   ASSERT_TRUE(conditions.resume.has_value());
   EXPECT_EQ(conditions.resume->wholeLinesSize, 42u);
   EXPECT_EQ(conditions.encoding, CsvEncoding::kUtf8);
@@ -91,6 +94,12 @@ TEST(ParseCommandLine, RefusesBadArgumentsWithTheirMessage) {
        "--pref の値が正しくありません（1〜47 のカンマ区切りか all）: 1,,2"},
       {MinimalWith({"--site", "ftp://x"}),
        "--site の値が正しくありません（http または https のアドレス）: ftp://x"},
+      {MinimalWith({"--site", "https://user:secret@www.quelmo.jp"}),
+       "--site にユーザー名やパスワードは指定できません（サイトには不要です）。"},
+      {MinimalWith({"--give-up-after", "-1"}),
+       "--give-up-after の値が正しくありません（0 以上のページ数）: -1"},
+      {MinimalWith({"--give-up-after", "ten"}),
+       "--give-up-after の値が正しくありません（0 以上のページ数）: ten"},
       {MinimalWith({"--pause-ms", "-1"}),
        "--pause-ms の値が正しくありません（0〜86400000 のミリ秒）: -1"},
       {MinimalWith({"--encoding", "sjis"}),

@@ -15,6 +15,17 @@ RunEnd End(HarvestResult result, bool pageFailed = false) {
   return end;
 }
 
+RunEnd GaveUp(HarvestResult result) {
+  RunEnd end = End(result, true);
+  end.gaveUp = true;
+  return end;
+}
+
+const std::string kGaveUpMessage =
+    "quelmo-harvest: "
+    "取得できないページが続いたため、サイトが応答しないとみなして取得を中断しました。"
+    "--resume で続きから取得できます。";
+
 TEST(JudgeRun, EachEndHasItsExitStatus_AStopAndAFileFailureComeFirst) {
   RunEnd fileFailed = End(HarvestResult::kRowsWritten, true);
   fileFailed.fileFailure = FileFailure{"/out.csv", "No space"};
@@ -33,6 +44,10 @@ TEST(JudgeRun, EachEndHasItsExitStatus_AStopAndAFileFailureComeFirst) {
        "該当する情報は見つかりませんでした。"},
       {"site unreachable", 0, End(HarvestResult::kSiteUnreachable, true), 3,
        "サイトへのアクセスができませんでした。"},
+      {"site unreadable", 0, End(HarvestResult::kSiteUnreadable, true), 3,
+       "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。"},
+      {"gave up with rows", 0, GaveUp(HarvestResult::kRowsWritten), 5, kGaveUpMessage},
+      {"gave up before a row", 0, GaveUp(HarvestResult::kNothingFound), 3, kGaveUpMessage},
       {"file failure", 0, fileFailed, 4, "ファイルに書き込めませんでした: /out.csv (No space)"},
       {"unexpected error", 0, broke, 6, "予期しないエラーで取得を中止しました: fetcher broke"},
       {"stopped, whatever else", SIGTERM, fileFailed, 130, ""},

@@ -13,20 +13,25 @@ namespace {
 
 const StopCheck kNeverStop = [] { return false; };
 
+// A page with the count element is a listing page even when its count reads as 0; one without
+// it (an error or maintenance page) is not.
 TEST(ListingPage, ShopCount_ReadFromTheLineAfterTheCountElement) {
   const struct {
     const char* fixture;
     int count;
+    bool announces;
   } cases[] = {
-      {"listing_count_thousands.html", 1234},  // "<strong>1,234</strong>"
-      {"listing_more_links_than_count.html", 3}, {"listing_count_zero.html", 0},
-      {"listing_count_with_unit.html", 0},     // "12件" is not a number
-      {"listing_count_on_last_line.html", 0},  // no line after the element
-      {"listing_without_shops.html", 0},
+      {"listing_count_thousands.html", 1234, true},  // "<strong>1,234</strong>"
+      {"listing_more_links_than_count.html", 3, true}, {"listing_count_zero.html", 0, true},
+      {"listing_count_with_unit.html", 0, true},     // "12件" is not a number
+      {"listing_count_on_last_line.html", 0, true},  // no line after the element
+      {"listing_without_shops.html", 0, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReadShopCount(FixtureLines(c.fixture), kNeverStop), c.count) << c.fixture;
+    EXPECT_EQ(AnnouncesShopCount(FixtureLines(c.fixture)), c.announces) << c.fixture;
   }
+  EXPECT_FALSE(AnnouncesShopCount({}));
 }
 
 TEST(ListingPage, ShopCount_OddCountLines) {

@@ -1,7 +1,9 @@
 // How the worker treats pages that do not end ok: polite retries, failed pages in the run's
 // end, rows for shops whose page failed, and when a run counts as "site unreachable".
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,9 +115,12 @@ TEST_F(PageOutcomes, DetailPageThatFailed_GetsTheEmptyPageRowAndCounts) {
   EXPECT_EQ(host.end.failedPages[1].outcome, PageOutcome::kCutShort);
 }
 
-// "Site unreachable" only when no fetch got an answer from a working site and nothing was
-// written; a missing listing is an answer.
-TEST_F(PageOutcomes, SiteUnreachable_OnlyWhenNoPageWasAnsweredByAWorkingSite) {
+// A run without rows says why: "site unreachable" only when no fetch got an answer from a
+// working site; "site unreadable" when it answered but no listing could be read (each failed
+// or was not a listing page); "nothing found" once a listing was read and had no shops.
+TEST_F(PageOutcomes, RunWithoutRows_SaysWhyByWhatTheListingsWere) {
+  const Answer countZero{PageOutcome::kOk, 200, {}, Fixture("listing_count_zero.html")};
+  const Answer maintenance{PageOutcome::kOk, 200, {}, "<html><body>メンテナンス中</body></html>\n"};
   const struct {
     const char* name;
     std::vector<Answer> listings;  // for 北海道 and 青森県
@@ -129,12 +134,21 @@ TEST_F(PageOutcomes, SiteUnreachable_OnlyWhenNoPageWasAnsweredByAWorkingSite) {
        HarvestResult::kSiteUnreachable},
       {"one listing missing",
        {{PageOutcome::kRefused, 403}, {PageOutcome::kNotFound, 404}},
-       HarvestResult::kNothingFound},
+       HarvestResult::kSiteUnreadable},
       {"one listing cut short",
        {{PageOutcome::kNoResponse, 0}, {PageOutcome::kCutShort, 200}},
-       HarvestResult::kNothingFound},
+       HarvestResult::kSiteUnreadable},
+      {"an empty page and a maintenance page",
+       {{PageOutcome::kOk, 200}, maintenance},
+       HarvestResult::kSiteUnreadable},
+      {"an error page answered 200",
+       {maintenance, {PageOutcome::kOk, 200, {}, Fixture("listing_without_shops.html")}},
+       HarvestResult::kSiteUnreadable},
       {"one listing without shops",
-       {{PageOutcome::kServerError, 502}, {PageOutcome::kOk, 200}},
+       {{PageOutcome::kServerError, 502}, countZero},
+       HarvestResult::kNothingFound},
+      {"one listing whose count does not read",
+       {maintenance, {PageOutcome::kOk, 200, {}, Fixture("listing_count_with_unit.html")}},
        HarvestResult::kNothingFound},
   };
   for (const auto& c : cases) {
@@ -147,7 +161,102 @@ TEST_F(PageOutcomes, SiteUnreachable_OnlyWhenNoPageWasAnsweredByAWorkingSite) {
     worker.Start();
     worker.WaitFor();
     EXPECT_EQ(caseHost.end.result, c.result);
+    EXPECT_FALSE(caseHost.end.gaveUp);
   }
+}
+
+// A page that arrives whole but cannot be the page asked for (empty, a maintenance page, no
+// name cell) is a failed page, "not understood": its shop keeps an address-only row, and the
+// report says so.
+TEST_F(PageOutcomes, ShopPageThatIsNotAShopsPage_IsNotUnderstood) {
+  ServeTokyoListing();
+  site.Serve("/sekkotsu-seitai/shop/10234/", "");
+  site.Serve("/sekkotsu-seitai/shop/10301/", "<html><body>メンテナンス中</body></html>\n");
+  site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_full_page.html"));
+  Run();
+
+  const std::string rows =
+      ReadFileBytes(output).substr(CsvHeaderLine(CsvEncoding::kCp932).size() + 2);
+  const std::string empty = Utf8ToCp932(
+      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\",\"");
+  EXPECT_TRUE(rows.starts_with(empty + kShop + "10234/\"\r\n" + empty + kShop + "10301/\"\r\n"))
+      << rows;
+  EXPECT_NE(rows.find(Utf8ToCp932("ひかり接骨院")), std::string::npos);
+  ASSERT_EQ(host.end.failedPages.size(), 2u);
+  EXPECT_EQ(host.end.failedPages[0].outcome, PageOutcome::kNotUnderstood);
+  EXPECT_EQ(host.end.failedPages[0].status, 200);
+  EXPECT_EQ(host.end.failedPages[1].outcome, PageOutcome::kNotUnderstood);
+  ASSERT_EQ(report.fetches.size(), 1u + 4u);  // robots.txt first
+  EXPECT_EQ(report.fetches[2].outcome, PageOutcome::kNotUnderstood);
+  EXPECT_EQ(report.fetches[4].outcome, PageOutcome::kOk);
+  EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
+  EXPECT_EQ(site.Visits().size(), 1u + 4u);  // not understood is not asked again
+}
+
+// A site that fails page after page is given up on after giveUpAfter failed pages in a row,
+// each counted after its retries; a page that ends ok starts the count again; 0 never gives up.
+TEST_F(PageOutcomes, RefusingSite_IsGivenUpOnAfterFailedPagesInARow) {
+  const struct {
+    const char* name;
+    int giveUpAfter;
+    int servedPrefecture;  // the one listing that ends ok, 0 for none
+    size_t listingsAsked;
+    bool gaveUp;
+  } cases[] = {
+      {"ten in a row", 10, 0, 10, true},
+      {"never", 0, 0, 14, false},
+      {"an ok page in between", 10, 5, 14, false},
+      {"three in a row", 3, 0, 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSite caseSite{kSite};
+    std::vector<int> prefectures;
+    for (int code = 1; code <= 14; ++code) {
+      prefectures.push_back(code);
+      const std::string listing = "/sekkotsu-seitai/list/reg_" + std::to_string(code) + "/";
+      if (code == c.servedPrefecture) {
+        caseSite.Serve(listing, Fixture("listing_count_zero.html"));
+        continue;
+      }
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        caseSite.AnswerOnce(listing, {PageOutcome::kServerError, 503});
+      }
+    }
+    RecordingHost caseHost;
+    NoPause casePause;
+    RunConditions conditions = Conditions({1}, prefectures, output, temp);
+    conditions.giveUpAfter = c.giveUpAfter;
+    TMyThread worker(std::move(conditions), caseHost, caseSite, casePause);
+    worker.Start();
+    worker.WaitFor();
+
+    const std::vector<std::string> visits = caseSite.Visits();
+    // robots.txt, then the listings
+    EXPECT_EQ(std::set<std::string>(visits.begin(), visits.end()).size(), 1 + c.listingsAsked);
+    EXPECT_EQ(caseHost.end.gaveUp, c.gaveUp);
+    EXPECT_EQ(caseHost.notices, 1);
+  }
+}
+
+// Failed shop pages count too, and the one at which the run gives up keeps its row.
+TEST_F(PageOutcomes, GivingUpDuringAListing_KeepsTheRowsOfTheFailedShops) {
+  std::string listing = "<span class=\"count_num\">\n12\n</span>\n";
+  for (int shop = 1; shop <= 12; ++shop) {
+    listing += "<a href=\"/shop/" + std::to_string(shop) + "/\" class=\"shop_detail_link\">\n";
+  }
+  site.Serve(kListing, listing);  // no shop page is there: each answers no response
+  Run();
+
+  EXPECT_TRUE(host.end.gaveUp);
+  const std::vector<std::string> visits = site.Visits();
+  // robots.txt, the listing, 10 shops
+  EXPECT_EQ(std::set<std::string>(visits.begin(), visits.end()).size(), 12u);
+  EXPECT_EQ(host.end.failedPages.size(), 10u);
+  const std::string file = ReadFileBytes(output);
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 11);  // the header and ten rows
+  EXPECT_NE(file.find(std::string(kSite) + "/shop/10/"), std::string::npos);
+  EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
 }
 
 TEST_F(PageOutcomes, StopDuringARetryWait_EndsTheRunWithoutAFailedPage) {

@@ -85,6 +85,20 @@ TEST_F(RobotsTxt, EveryListingDisallowed_NothingFoundRatherThanSiteUnreachable) 
   EXPECT_EQ(host.end.failedPages[0].outcome, PageOutcome::kDisallowed);
 }
 
+// Pages kept from us count among the failed pages in a row after which a run gives up.
+TEST_F(RobotsTxt, DisallowedPagesInARow_GiveTheRunUp) {
+  site.Serve("/robots.txt", "User-agent: *\nDisallow: /sekkotsu-seitai/shop/\n");
+  RunConditions conditions = Conditions({1}, {13}, output, temp);
+  conditions.giveUpAfter = 2;
+  TMyThread worker(std::move(conditions), host, site, pause);
+  worker.Start();
+  worker.WaitFor();
+
+  EXPECT_TRUE(host.end.gaveUp);
+  EXPECT_EQ(site.Visits(), (std::vector<std::string>{kRobots, kSite + std::string(kListing)}));
+  EXPECT_EQ(host.end.failedPages.size(), 2u);
+}
+
 TEST_F(RobotsTxt, CrawlDelayLongerThanThePauseBecomesThePauseUpToAMinute) {
   const struct {
     const char* delay;

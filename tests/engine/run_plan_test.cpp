@@ -87,7 +87,10 @@ TEST_F(RunPlan, VisitsEveryCategoryThenEveryPrefecture_InCodeOrder) {
 TEST_F(RunPlan, TotalStepsIsPrefecturesTimesCategories) {
   std::vector<int> all;
   for (int code = 1; code <= 47; ++code) all.push_back(code);
-  Run({1, 2}, all);
+  // No listing is on the site; the run must not give up on it before the end.
+  RunConditions conditions = Conditions({1, 2}, all, output, temp);
+  conditions.giveUpAfter = 0;
+  RunWith(std::move(conditions));
   EXPECT_EQ(host.events.front(), "init 94");
   EXPECT_EQ(site.Visits().size(), 1u + 94u);
 }

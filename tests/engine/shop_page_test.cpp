@@ -124,6 +124,25 @@ TEST(ShopPage, InvalidUtf8Lines_GiveEmptyValuesAndMatchNothing) {
                 {4, "芝公園駅 徒歩2分 御成門駅 徒歩5分"}});
 }
 
+// Every shop page has the name's header cell somewhere, also after the features row that ends
+// the scan; an error or maintenance page does not.
+TEST(ShopPage, NameHeaderCell_TellsAShopsPage) {
+  EXPECT_TRUE(HasNameHeaderCell(FixtureLines("detail_full_page.html")));
+  EXPECT_TRUE(HasNameHeaderCell(FixtureLines("detail_features_before_name.html")));
+  EXPECT_FALSE(HasNameHeaderCell(FixtureLines("detail_gathered_blocks.html")));
+  EXPECT_FALSE(HasNameHeaderCell({}));
+  const struct {
+    std::vector<std::string> lines;
+    bool has;
+  } cases[] = {
+      {{"<p>x</p>", "  <th class=\"h\"> 施設名 </th>"}, true},
+      {{"<td>施設名</td>"}, false},  // a data cell
+      {{"<th>施設名カナ</th>"}, false},
+      {{"<h1>施設名</h1>"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasNameHeaderCell(c.lines), c.has) << c.lines.back();
+}
+
 TEST(ShopPage, EmptyPage_GivesDefaults) {
   const std::array<std::string, 16> expected{"", "", "",  "",  "", "", "", "",
                                              "", "", "―", "―", "", "", "", ""};

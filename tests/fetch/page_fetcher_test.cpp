@@ -155,9 +155,6 @@ TEST(PageFetcherResponse, WritesTheRawBodyOfEveryResponse) {
       {"another client error", RawHttpResponse(400, "bad"), 400, "bad", PageOutcome::kNotFound},
       {"3xx without Location is the page", RawHttpResponse(300, "choices"), 300, "choices",
        PageOutcome::kNotFound},
-      {"content coding left alone",
-       RawHttpResponse(200, "\x1f\x8b not really gzip", "Content-Encoding: gzip\r\n"), 200,
-       "\x1f\x8b not really gzip"},
       {"chunked transfer joined",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
        "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
@@ -177,6 +174,34 @@ TEST(PageFetcherResponse, WritesTheRawBodyOfEveryResponse) {
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.reason, "");
     EXPECT_EQ(ReadFile(dir.File("tmp.dat")), c.file);
+  }
+}
+
+// Asked for no content coding, a compressed body is not the page: it is kept as sent and
+// said to be not understood, never decoded nor read as text. The request says what it said.
+TEST(PageFetcherResponse, ContentCodingOtherThanIdentityIsNotUnderstood) {
+  const struct {
+    const char* header;
+    long status;
+    PageOutcome outcome;
+  } cases[] = {
+      {"Content-Encoding: gzip\r\n", 200, PageOutcome::kNotUnderstood},
+      {"content-encoding:  br \r\n", 200, PageOutcome::kNotUnderstood},
+      {"Content-Encoding: gzip, identity\r\n", 200, PageOutcome::kNotUnderstood},
+      {"Content-Encoding: Identity\r\n", 200, PageOutcome::kOk},
+      {"Content-Encoding: gzip\r\n", 404, PageOutcome::kNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    RawSocketServer server(RawHttpResponse(static_cast<int>(c.status), "\x1f\x8b body", c.header));
+    TempDir dir;
+    const FetchOutcome outcome = Fetch(server.Url(), dir.File("tmp.dat"));
+    EXPECT_EQ(outcome.outcome, c.outcome) << OutcomeName(outcome.outcome);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.reason.empty(), c.outcome != PageOutcome::kNotUnderstood) << outcome.reason;
+    EXPECT_EQ(ReadFile(dir.File("tmp.dat")), "\x1f\x8b body");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_NE(server.Requests()[0].find("Accept-Encoding: none\r\n"), std::string::npos);
   }
 }
 

@@ -91,5 +91,40 @@ TEST(FormatCsvRecord, ValuesAreDecodedAndQuotedSoEachRowKeepsSixteenFields) {
   EXPECT_EQ(line.find('\r'), std::string::npos);
 }
 
+// A cell a spreadsheet would run as a formula stays text: an apostrophe goes in front of a value
+// that begins with "=", "+", "-", "@", TAB or CR, in both encodings, after the references are
+// decoded; nothing else changes.
+TEST(FormatCsvRecord, ValueThatASpreadsheetWouldRun_GetsALeadingApostrophe) {
+  const struct {
+    std::string value;  // UTF-8
+    std::string cell;   // between the quotes, UTF-8
+  } cases[] = {
+      {"=HYPERLINK(\"http://x.test/\",\"本店\")",
+       "'=HYPERLINK(\"\"http://x.test/\"\",\"\"本店\"\")"},
+      {"+81 3-0000-1111", "'+81 3-0000-1111"},
+      {"-1+2", "'-1+2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tcmd", "'\tcmd"},
+      {"\rcmd", "'\rcmd"},
+      {"&#039;=1", "'=1"},  // begins with an apostrophe already once decoded
+      {"a=b-c", "a=b-c"},
+      {"03-0000-1111", "03-0000-1111"},
+      {"―", "―"},
+      {"", ""},
+  };
+  for (const CsvEncoding encoding : {CsvEncoding::kCp932, CsvEncoding::kUtf8}) {
+    const auto inEncoding = [encoding](const std::string& utf8) {
+      return encoding == CsvEncoding::kCp932 ? Sjis(utf8) : utf8;
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.value);
+      ShopRecord r = EmptyShopRecord(encoding);
+      r.Name = inEncoding(c.value);
+      const std::string line = FormatCsvRecord(r, encoding);
+      EXPECT_TRUE(line.starts_with("\"" + inEncoding(c.cell) + "\",\"\",")) << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quelmo
