@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/profile_values.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
+#include "platform/profile_values.h"
 #include "platform/replace_file.h"
 
 namespace quelmo {

@@ -73,10 +73,10 @@ def wait_child(process, bound=None, since=None):
     return waited, process.returncode
 
 
-def harvest(build, site, work, pref, categories=(1, 2), pause_ms=0):
+def harvest(build, site, work, pref, categories=(1, 2), pause_ms=0, out="out.csv", extra=()):
     """One quelmo-harvest run; returns (wall seconds, exit status, peak resident KiB)."""
-    command = [str(build / "bin/quelmo-harvest"), "--out", str(work / "out.csv"), "--site", site,
-               "--pref", pref, "--pause-ms", str(pause_ms)]
+    command = [str(build / "bin/quelmo-harvest"), "--out", str(work / out), "--site", site,
+               "--pref", pref, "--pause-ms", str(pause_ms), *extra]
     for category in categories:
         command += ["--category", str(category)]
     # GNU time reads the peak from a child it forks itself: a child of this process would also
@@ -246,6 +246,56 @@ def proxied_run(build, work, runs):
     return ratios
 
 
+def csv_addresses(path):
+    """The detail addresses (last column) of a file of this tool, without scheme and host."""
+    addresses = set()
+    with open(path, "rb") as rows:
+        next(rows)
+        for row in rows:
+            url = row.rstrip(b"\r\n").rsplit(b",", 1)[1].strip(b'"').decode()
+            addresses.add("/" + url.split("://", 1)[1].split("/", 1)[1])
+    return addresses
+
+
+def repeat_runs(build, work):
+    """Tokyo's clinics and salons, every page (2,090 shops on 105 listing pages): a full run, then
+    a repeat run with --since the first run's file, over the same shops and over a site where
+    1 % of the shops were replaced. Each run's time at the real pause is taken as its wall time
+    at no pause plus its pages x 1000 ms. Returns (full pages, full seconds, repeat pages,
+    repeat detail pages, repeat seconds, new shops, new shops asked, others asked)."""
+    every_page = ("--all-pages",)
+
+    def run(site, record_from, out, extra=()):
+        before = len(records(record_from)) if record_from.exists() else 0
+        wall, status, _ = harvest(build, site.base, work, "13", out=out, extra=every_page + extra)
+        if status != 0:
+            raise RuntimeError(f"a repeat-run bench run ended with {status}")
+        served = records(record_from)[before:]
+        return wall, served
+
+    record = work / "repeat.jsonl"
+    with DemoSite(build, record=record) as site:
+        full_wall, full = run(site, record, "first.csv")
+        repeat_wall, repeat = run(site, record, "repeat.csv", ("--since", str(work / "first.csv")))
+    full_time = full_wall + len(full) * 1.0
+    repeat_time = repeat_wall + len(repeat) * 1.0
+    repeat_details = [line for line in repeat if "/shop/" in line["path"]]
+
+    # 1 %: the second walk of each listing replaces 1 % of its shops. The shops it must ask are
+    # those a site already in its second generation links that the first run's file lacks.
+    turnover = ("--turnover", "1", "--seed", "11")
+    record = work / "turnover.jsonl"
+    with DemoSite(build, *turnover, record=record) as site:
+        run(site, record, "t-first.csv")
+        _, turned = run(site, record, "t-repeat.csv", ("--since", str(work / "t-first.csv")))
+    with DemoSite(build, *turnover, "--generation", "2", record=work / "gen2.jsonl") as site:
+        run(site, work / "gen2.jsonl", "t-second-generation.csv")
+    new = csv_addresses(work / "t-second-generation.csv") - csv_addresses(work / "t-first.csv")
+    asked = {line["path"] for line in turned if "/shop/" in line["path"]}
+    return (len(full), full_time, len(repeat), len(repeat_details), repeat_time, len(new),
+            len(asked & new), len(asked - new))
+
+
 def main():
     build = pathlib.Path(sys.argv[1]).resolve()
     full = "--full" in sys.argv
@@ -311,6 +361,18 @@ def main():
         connections = connections_per_run(build, work, runs)
         figures.append(Figure("connections per 100-page run, keep-alive site", "1", "",
                               connections, statistics.median(connections) == 1))
+
+        (full_pages, full_time, repeat_pages, repeat_details, repeat_time, new, new_asked,
+         others_asked) = repeat_runs(build, work)
+        figures.append(Figure(
+            "repeat run --since, 2,090 shops, every page / full run", "<= 1/15", "",
+            [repeat_time / full_time], repeat_details == 0 and repeat_time / full_time <= 1 / 15,
+            f"{repeat_pages} pages ({repeat_details} detail) in {repeat_time:.0f} s against "
+            f"{full_pages} pages in {full_time:.0f} s, at 1000 ms a page"))
+        figures.append(Figure(
+            "repeat run --since, 1 % new shops: shops asked / new shops", "1", "",
+            [new_asked / new if new else 0], new > 0 and new_asked == new and others_asked == 0,
+            f"{new} new shops, {new_asked} of them asked, {others_asked} other shops asked"))
 
         proxied = [r * 100 for r in proxied_run(build, work, 3 if full else 1)]
         figures.append(Figure("100 pages, 1000 ms pause, 25 ms proxy: wall over floor", "<= 3 %",

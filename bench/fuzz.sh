@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # The long fuzz run of the page scan, the text clean-up and the CSV line (ASan + UBSan):
 #   bench/fuzz.sh [SECONDS]     (default 3600)
-# Builds build-fuzz/ with clang if needed; new inputs collect in build-fuzz's corpus, and a
+# Builds build-fuzz/ (the fuzz preset: clang) if needed; new inputs collect in build-fuzz's corpus, and a
 # crash leaves its input as crash-* in the current folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3600}
 ./scripts/ensure-deps.sh
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUELMO_FUZZ=ON \
-  -DQUELMO_SANITIZE=address,undefined -DQUELMO_BUILD_GUI=OFF -DQUELMO_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 exec build-fuzz/bin/page_scan_fuzz -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \

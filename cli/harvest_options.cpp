@@ -1,5 +1,6 @@
 #include "cli/harvest_options.h"
 
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include <getopt.h>
 
+#include "cli/harvest_job.h"
 #include "common/site_base.h"
 #include "common/site_link.h"
 #include "platform/whole_number.h"
@@ -57,6 +59,10 @@ enum OptionId : int {
   kOptResume,
   kOptEncoding,
   kOptReport,
+  kOptUnique,
+  kOptSince,
+  kOptGone,
+  kOptJob,
   kOptProxy,
   kOptIgnoreRobots,
 };
@@ -72,6 +78,10 @@ constexpr option kLongOptions[] = {
     {"resume", no_argument, nullptr, kOptResume},
     {"encoding", required_argument, nullptr, kOptEncoding},
     {"report", required_argument, nullptr, kOptReport},
+    {"unique", no_argument, nullptr, kOptUnique},
+    {"since", required_argument, nullptr, kOptSince},
+    {"gone", required_argument, nullptr, kOptGone},
+    {"job", required_argument, nullptr, kOptJob},
     {"proxy", required_argument, nullptr, kOptProxy},
     {"ignore-robots", no_argument, nullptr, kOptIgnoreRobots},
     {"help", no_argument, nullptr, kOptHelp},
@@ -95,7 +105,8 @@ std::string WithoutValue(const char* arg) {
 // Options that take a value and may be given once; the others may repeat.
 bool GivenTwice(int id, std::set<int>& seen) {
   const bool once = id == kOptOut || id == kOptSite || id == kOptPauseMs || id == kOptGiveUpAfter ||
-                    id == kOptEncoding || id == kOptReport || id == kOptProxy;
+                    id == kOptEncoding || id == kOptReport || id == kOptSince || id == kOptGone ||
+                    id == kOptJob || id == kOptProxy;
   return once && !seen.insert(id).second;
 }
 
@@ -129,6 +140,7 @@ UsageProblem SetSite(const std::string& value, HarvestOptions& options) {
   std::optional<std::string> base = NormalizeSiteBase(value);
   if (!base) return "--site の値が正しくありません（http または https のアドレス）: " + value;
   options.siteBase = std::move(*base);
+  options.siteGiven = true;
   return std::nullopt;
 }
 
@@ -194,6 +206,20 @@ UsageProblem ApplyOption(int id, const std::string& value, HarvestOptions& optio
       return SetEncoding(value, options);
     case kOptReport:
       return SetPath(id, value, options.reportPath);
+    case kOptUnique:
+      options.unique = true;
+      return std::nullopt;
+    case kOptSince:
+      return SetPath(id, value, options.sincePath);
+    case kOptGone:
+      return SetPath(id, value, options.gonePath);
+    case kOptJob:
+      if (!IsJobName(value)) {
+        return "--job の名前が正しくありません（英数字と - _ .、先頭の . は不可、100 文字まで）: " +
+               value;
+      }
+      options.jobName = value;
+      return std::nullopt;
     case kOptProxy:
       return SetProxy(value, options);
     case kOptIgnoreRobots:
@@ -219,18 +245,28 @@ UsageProblem ReadOption(int id, char* const* argv, std::set<int>& seen, HarvestO
   return ApplyOption(id, optarg != nullptr ? optarg : "", options);
 }
 
-// The checks of the options together, in the same order as the window's start button.
-UsageProblem CheckRunOptions(const HarvestOptions& options) {
-  if (options.categories == decltype(options.categories){}) return std::string(kNoCategory);
-  if (options.prefectures == decltype(options.prefectures){}) return std::string(kNoPrefecture);
-  if (options.outputPath.empty()) return "--out で出力ファイルを指定してください。";
-  // The real site gets one page a second at most; only a site on this machine may go faster.
-  if (options.pause < kPauseAfterFetch && !IsLoopbackAddress(options.siteBase)) {
-    return "--pause-ms を 1000 未満にできるのは、ループバック（127.0.0.0/8、::1、localhost）の"
-           "サイトだけです: " +
-           std::to_string(options.pause.count());
+// A job's file names what these options would: they cannot be given beside --job.
+UsageProblem CheckJobOptions(const HarvestOptions& options) {
+  const std::pair<bool, const char*> givens[] = {
+      {!options.outputPath.empty(), "--out"},
+      {options.categories != decltype(options.categories){}, "--category"},
+      {options.prefectures != decltype(options.prefectures){}, "--pref"},
+      {options.resume, "--resume"},
+      {!options.sincePath.empty(), "--since"},
+      {!options.gonePath.empty(), "--gone"},
+  };
+  for (const auto& [given, name] : givens) {
+    if (given)
+      return std::string(name) +
+             " は --job と一緒に指定できません（ジョブのファイルで決まります）。";
   }
   return std::nullopt;
+}
+
+// Two of the run's files that must not be one: the second would overwrite the first.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return a == b || std::filesystem::equivalent(a, b, error);
 }
 
 // getopt_long wants a mutable argv with the program's name in front, ending in a null pointer.
@@ -281,9 +317,36 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (optind < words.argc()) {
     return UsageError(std::string("不明な引数です: ") + words.argv()[optind]);
   }
-  if (UsageProblem problem = CheckRunOptions(options)) return UsageError(std::move(*problem));
+  // A job's conditions are checked once its file has been read.
+  UsageProblem problem =
+      options.jobName.empty() ? CheckRunOptions(options) : CheckJobOptions(options);
+  if (problem) return UsageError(std::move(*problem));
   parsed.kind = ParsedCommandLine::Kind::kRun;
   return parsed;
+}
+
+std::optional<std::string> CheckRunOptions(const HarvestOptions& options) {
+  if (options.categories == decltype(options.categories){}) return std::string(kNoCategory);
+  if (options.prefectures == decltype(options.prefectures){}) return std::string(kNoPrefecture);
+  if (options.outputPath.empty()) return "--out で出力ファイルを指定してください。";
+  // The real site gets one page a second at most; only a site on this machine may go faster.
+  if (options.pause < kPauseAfterFetch && !IsLoopbackAddress(options.siteBase)) {
+    return "--pause-ms を 1000 未満にできるのは、ループバック（127.0.0.0/8、::1、localhost）の"
+           "サイトだけです: " +
+           std::to_string(options.pause.count());
+  }
+  if (!options.gonePath.empty() && options.sincePath.empty() && options.jobName.empty()) {
+    return "--gone は --since と一緒に指定してください。";
+  }
+  for (const std::string* other : {&options.sincePath, &options.gonePath}) {
+    if (!other->empty() && SameFile(*other, options.outputPath)) {
+      return "--out と同じファイルを --since や --gone に指定できません: " + *other;
+    }
+  }
+  if (!options.sincePath.empty() && SameFile(options.sincePath, options.gonePath)) {
+    return "--since と同じファイルを --gone に指定できません: " + options.gonePath;
+  }
+  return std::nullopt;
 }
 
 const std::string& UsageText() {
@@ -292,6 +355,10 @@ const std::string& UsageText() {
       "CODES\n"
       "                      [--site URL] [--pause-ms MS] [--give-up-after N] [--all-pages]\n"
       "                      [--resume] [--encoding cp932|utf-8] [--report FILE]\n"
+      "                      [--unique] [--since OLD.csv [--gone FILE]]\n"
+      "                      [--proxy URL|system] [--ignore-robots]\n"
+      "       quelmo-harvest --job NAME [--site URL] [--pause-ms MS] [--give-up-after N]\n"
+      "                      [--all-pages] [--encoding cp932|utf-8] [--report FILE] [--unique]\n"
       "                      [--proxy URL|system] [--ignore-robots]\n"
       "\n"
       "QUELMO の店舗情報を集め、Shift-JIS（または UTF-8）の CSV ファイルに書き出します。\n"
@@ -313,6 +380,15 @@ const std::string& UsageText() {
       "  --resume       既存の出力ファイルの続きから取得します（取得済みの店舗は読みません）\n"
       "  --encoding E   出力の文字コード: cp932（既定）または utf-8（BOM 付き）\n"
       "  --report FILE  ページの取得結果を1件1行の JSON で書き出すファイル\n"
+      "  --unique       同じ店舗は何度リンクされていても1回だけ取得し、1行だけ書き出します\n"
+      "  --since OLD    以前にこのツールで書き出した CSV "
+      "にない店舗だけを取得し、書き出します（--unique を含む）\n"
+      "  --gone FILE    OLD の行のうち、最後まで読んだ一覧から掲載がなくなった店舗の行を書き出す"
+      "ファイル\n"
+      "  --job NAME     ジョブのファイル $XDG_CONFIG_HOME/quelmo/jobs/NAME.ini"
+      "（~/.config/quelmo/jobs/NAME.ini）の条件で取得し、\n"
+      "                 [Job] OutDir に NAME_日時.csv を書き出します（NewOnly=1 "
+      "では新しい店舗だけと NAME_日時_掲載終了.csv）\n"
       "  --proxy P      接続に使うプロキシ: http://HOST:PORT、socks5h://HOST:PORT、\n"
       "                 system（環境変数 https_proxy 等に従う）のいずれか。既定は直接\n"
       "  --ignore-robots\n"
@@ -333,7 +409,8 @@ const std::string& UsageText() {
 }
 
 RunConditions BuildRunConditions(const HarvestOptions& options, std::string tempFilePath,
-                                 std::optional<ResumePoint> resume) {
+                                 std::optional<ResumePoint> resume,
+                                 std::optional<PreviousList> since) {
   RunConditions conditions = CatalogConditions();
   for (size_t c = 0; c < conditions.categories.size(); ++c) {
     conditions.categories[c].ticked = options.categories[c];
@@ -349,6 +426,12 @@ RunConditions BuildRunConditions(const HarvestOptions& options, std::string temp
   conditions.allPages = options.allPages;
   conditions.resume = std::move(resume);
   conditions.encoding = options.encoding;
+  conditions.unique = options.unique;
+  conditions.since = std::move(since);
+  conditions.gonePath = options.gonePath;
+  // A job writes its gone file only when a shop left, so its folder does not fill with empty
+  // ones; a file named on the command line is always written, so it is never one of last month.
+  conditions.goneFileOnlyWhenAny = !options.jobName.empty();
   conditions.obeyRobotsTxt = options.obeyRobotsTxt;
   return conditions;
 }

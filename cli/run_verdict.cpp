@@ -44,4 +44,18 @@ std::string FailedPagesText(const RunEnd& end) {
   return text;
 }
 
+std::string ListChangesText(const RunEnd& end) {
+  if (!end.changes) return {};
+  return "新しい店舗: " + std::to_string(end.changes->newShops) +
+         " 件、掲載がなくなった店舗: " + std::to_string(end.changes->goneShops) + " 件\n";
+}
+
+std::string JobFilesText(const HarvestOptions& options, const RunEnd& end) {
+  std::string text = "一覧: " + options.outputPath + "\n";
+  const bool goneWritten = !options.gonePath.empty() && end.changes && end.changes->goneShops > 0 &&
+                           !(end.fileFailure && end.fileFailure->path == options.gonePath);
+  if (goneWritten) text += "掲載終了: " + options.gonePath + "\n";
+  return text;
+}
+
 }  // namespace quelmo

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cli/harvest_options.h"
 #include "harvest/run_end.h"
 
 namespace quelmo {
@@ -28,5 +29,12 @@ RunVerdict JudgeRun(int stopSignal, const RunEnd& end);
 
 // The pages that did not end ok, with their count, one per line for stderr; empty when none.
 std::string FailedPagesText(const RunEnd& end);
+
+// For a run given a previous list, the count of new shops and of shops that left, one line for
+// stderr; empty for another run.
+std::string ListChangesText(const RunEnd& end);
+
+// The files a job's run wrote, one line each for stderr.
+std::string JobFilesText(const HarvestOptions& options, const RunEnd& end);
 
 }  // namespace quelmo

@@ -16,12 +16,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "common/page_fetcher.h"
 #include "common/robots_rules.h"
 #include "common/stop_signal.h"
 #include "harvest/fetch_report.h"
+#include "harvest/gone_shops.h"
 #include "harvest/harvest_host.h"
 #include "harvest/pause.h"
 #include "harvest/resume_file.h"
@@ -53,7 +55,10 @@ class TMyThread {
   void WalkListing(const std::string& address);
   bool TakeShopsOnPage(const std::vector<std::string>& lines,
                        std::optional<std::set<std::string>>& shopsTaken);
+  void NoteLinkedShops(const std::vector<std::string>& lines);
+  void VisitShop(const std::string& path);
   void ExtractShopDetail(const std::string& path);
+  void EndListChanges();
   std::optional<std::string> ShopDetailPath(std::string_view line) const;
 
   void InitProgress();
@@ -95,6 +100,10 @@ class TMyThread {
   RunState state_;
   VisitReplay replay_;  // the rows a resumed run finds in its file
   RobotsRules robots_;  // everything allowed until the site's robots.txt says otherwise
+  std::unordered_set<std::string> known_;    // the shops (ShopKey) of the previous list
+  std::unordered_set<std::string> visited_;  // the shops visited so far, when each goes once
+  ListingsWalked walked_;                    // for a run given a previous list
+  int shopRows_ = 0;                         // the rows the output holds
   RunEnd end_;
   int fetchesMade_ = 0;
   bool siteAnswered_ = false;  // some fetch got an answer from a working site

@@ -71,6 +71,7 @@ void TMyThread::WalkListing(const std::string& address) {
 // gives the same shops on every page), and each shop taken is added to it.
 bool TMyThread::TakeShopsOnPage(const std::vector<std::string>& lines,
                                 std::optional<std::set<std::string>>& shopsTaken) {
+  if (conditions_.since) NoteLinkedShops(lines);
   bool linksNewShop = false;
   // The page stays in memory: the detail fetches overwrite the page file.
   for (const std::string& line : lines) {
@@ -79,7 +80,7 @@ bool TMyThread::TakeShopsOnPage(const std::vector<std::string>& lines,
       if (path && shopsTaken && !shopsTaken->insert(*path).second) continue;
       if (path) {
         linksNewShop = true;
-        ExtractShopDetail(*path);
+        VisitShop(*path);
       }
       ++state_.ShopsDone;
       host_.Synchronize([this] { UpdateStatus(); });

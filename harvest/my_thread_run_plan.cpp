@@ -12,6 +12,11 @@ namespace quelmo {
 // Creates the CSV file and visits every ticked prefecture of category 1, then of category 2.
 void TMyThread::RunHarvest() {
   state_.TempFileName = conditions_.tempFilePath;
+  if (conditions_.since) {
+    for (const PreviousShop& shop : conditions_.since->shops) {
+      if (!shop.key.empty()) known_.insert(shop.key);
+    }
+  }
   if (!OpenOutput()) return;
   if (conditions_.resume || WriteCsvLine(CsvHeaderLine(conditions_.encoding))) {
     int categoriesTicked = 0;
@@ -35,6 +40,7 @@ void TMyThread::RunHarvest() {
         }
       }
     }
+    if (conditions_.since) EndListChanges();
   }
   if (const std::optional<Failure> failure = state_.CsvFile.Close()) {
     FailFile(conditions_.outputPath, failure->reason);
@@ -65,6 +71,11 @@ void TMyThread::VisitListing(size_t category, size_t prefecture) {
       state_.CategoryName + " - " + TrimText(conditions_.prefectures[prefecture].name);
   WalkListing(conditions_.siteBase + std::string(kCategories[category].listingPath) +
               std::to_string(prefecture + 1) + "/");
+  // Taking every shop the listing announces means every page up to there was read whole: a
+  // failed page reads as one without shops and ends the walk short of the count.
+  if (state_.ShopCount > 0 && state_.ShopsDone >= state_.ShopCount) {
+    walked_.WalkedToTheEnd(category, prefecture);
+  }
 }
 
 }  // namespace quelmo

@@ -14,6 +14,7 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
   const std::string address = conditions_.siteBase + path;
   // A resumed run finds this visit's row already in its file: no fetch, no second row.
   if (replay_.AlreadyWritten(CsvFieldValue(address, conditions_.encoding))) {
+    ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
     return;
   }
@@ -23,6 +24,7 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
   if (Interrupted()) return;
   record.DetailUrl = address;
   if (WriteCsvLine(FormatCsvRecord(record, conditions_.encoding))) {
+    ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
   }
 }

@@ -7,39 +7,12 @@
 #include <string_view>
 
 #include "harvest/csv_format.h"
+#include "harvest/csv_rows.h"
 
 namespace quelmo {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// The values of a row written by FormatCsvRecord: every field quoted, quotes inside doubled.
-// nullopt for anything else. Byte by byte is safe in both encodings: neither the quote nor the
-// comma occurs inside a multi-byte character of code page 932 or UTF-8.
-std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
-  std::vector<std::string> fields;
-  size_t pos = 0;
-  while (true) {
-    if (pos >= row.size() || row[pos] != '"') return std::nullopt;
-    std::string value;
-    for (++pos;; ++pos) {
-      if (pos >= row.size()) return std::nullopt;
-      if (row[pos] != '"') {
-        value.push_back(row[pos]);
-      } else if (pos + 1 < row.size() && row[pos + 1] == '"') {
-        value.push_back('"');
-        ++pos;
-      } else {
-        break;
-      }
-    }
-    fields.push_back(std::move(value));
-    ++pos;
-    if (pos == row.size()) return fields;
-    if (row[pos] != ',') return std::nullopt;
-    ++pos;
-  }
-}
 
 ResumeRead Problem(std::string text) { return ResumeRead{std::nullopt, std::move(text)}; }
 
@@ -63,18 +36,14 @@ ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
                    "）の見出し行で始まっていないため、続きから取得できません: " + path);
   }
 
-  ResumePoint point;
-  size_t start = header.size();
-  for (size_t end; (end = bytes.find(kLineEnd, start)) != std::string::npos;
-       start = end + kLineEnd.size()) {
-    const auto fields = SplitRow(std::string_view(bytes).substr(start, end - start));
-    if (!fields || fields->size() != kCsvColumns) {
-      return Problem("出力ファイルの " + std::to_string(point.detailUrls.size() + 2) +
-                     " 行目がこのツールの行の形ではないため、続きから取得できません: " + path);
-    }
-    point.detailUrls.push_back(fields->back());
+  const WrittenRows read = ReadWrittenRows(bytes, header.size());
+  if (read.strayLine) {
+    return Problem("出力ファイルの " + std::to_string(*read.strayLine + 2) +
+                   " 行目がこのツールの行の形ではないため、続きから取得できません: " + path);
   }
-  point.wholeLinesSize = start;
+  ResumePoint point;
+  for (const WrittenRow& row : read.rows) point.detailUrls.push_back(row.fields.back());
+  point.wholeLinesSize = read.wholeLinesSize;
   return ResumeRead{std::move(point), {}};
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harvest/csv_encoding.h"
+#include "harvest/previous_list.h"
 #include "harvest/resume_file.h"
 
 namespace quelmo {
@@ -43,6 +44,14 @@ struct RunConditions {
   // keeps them and goes on after them. Empty: the run starts a new file.
   std::optional<ResumePoint> resume;
   CsvEncoding encoding = CsvEncoding::kCp932;
+  bool unique = false;  // each shop visited and written once, however often it is linked
+  // The list an earlier run wrote, as the host read it: only the shops it lacks are visited
+  // (each once), and the run tells which of its shops have left the site. Empty: every shop.
+  std::optional<PreviousList> since;
+  // Where the rows of since whose shops have left go, under since's header; empty for
+  // nowhere. Written at the end of the run; with goneFileOnlyWhenAny only when a shop left.
+  std::string gonePath;
+  bool goneFileOnlyWhenAny = false;
 };
 
 // Every category and prefecture of the catalog, nothing ticked, texts as the window shows

@@ -12,7 +12,7 @@ namespace quelmo {
 // What a run's rows came to.
 enum class HarvestResult {
   kNothingFound,     // no row was written
-  kRowsWritten,      // at least one row was written
+  kRowsWritten,      // a row was written, or a shop met that the previous list holds
   kSiteUnreachable,  // no row, and no fetch got an answer from a working site
   kSiteUnreadable,   // no row, the site answered, but no listing page could be read
 };
@@ -23,6 +23,13 @@ struct FileFailure {
   std::string reason;  // the system's words (strerror), UTF-8
 };
 
+// What a run given a previous list found: the shops the list lacks (the output's rows) and the
+// list's shops that have left the site.
+struct ListChanges {
+  int newShops = 0;
+  int goneShops = 0;
+};
+
 struct RunEnd {
   HarvestResult result = HarvestResult::kNothingFound;
   std::optional<FileFailure> fileFailure;
@@ -31,6 +38,7 @@ struct RunEnd {
   std::vector<PageFetch> failedPages;
   // The run stopped by itself after RunConditions::giveUpAfter failed pages in a row.
   bool gaveUp = false;
+  std::optional<ListChanges> changes;  // for a run given a previous list
 };
 
 }  // namespace quelmo

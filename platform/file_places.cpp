@@ -32,13 +32,17 @@ FilePlaces DecideFilePlaces(const PlaceFacts& facts) {
   if (facts.exeDirWritable && !installed) {
     return {FileMode::kPortable, facts.exeDir + kSettingsFileName, "", facts.exeDir};
   }
-  const std::string configHome =
-      !facts.configHome.empty() ? facts.configHome : WithSlash(facts.home) + ".config/";
   const std::string pageFolder = !facts.runtimeDir.empty() ? facts.runtimeDir
                                  : !facts.tempDir.empty()  ? facts.tempDir
                                                            : "/tmp/";
-  return {FileMode::kPerUser, configHome + "quelmo/" + kSettingsFileName,
+  return {FileMode::kPerUser, UserConfigFolder(facts) + kSettingsFileName,
           facts.exeDir + kSettingsFileName, pageFolder};
+}
+
+std::string UserConfigFolder(const PlaceFacts& facts) {
+  const std::string configHome =
+      !facts.configHome.empty() ? facts.configHome : WithSlash(facts.home) + ".config/";
+  return configHome + "quelmo/";
 }
 
 PlaceFacts GatherPlaceFacts(const std::string& installBinDir) {

@@ -39,6 +39,9 @@ inline constexpr char kPageFileName[] = "tmp.dat";
 
 FilePlaces DecideFilePlaces(const PlaceFacts& facts);
 
+// The user's own folder of this program: $XDG_CONFIG_HOME/quelmo/, else ~/.config/quelmo/.
+std::string UserConfigFolder(const PlaceFacts& facts);
+
 // The facts of this process; installBinDir is the compiled-in install folder of executables.
 PlaceFacts GatherPlaceFacts(const std::string& installBinDir);
 

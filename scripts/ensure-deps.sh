@@ -19,6 +19,8 @@ packages=(
   desktop-file-utils appstream
   # checking the two Debian packages
   lintian
+  # checking the formatting of the C++ files (version 14: another formats differently)
+  clang-format
   # fuzzing: clang with libFuzzer and its sanitizer run-times
   clang libclang-rt-14-dev
 )

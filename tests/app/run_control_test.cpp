@@ -18,6 +18,7 @@
 #include "app/application_setup.h"
 #include "tests/app/window_rig.h"
 #include "tests/app/without_file_override.h"
+#include "tests/support/wait_until.h"
 
 namespace quelmo::test {
 namespace {
@@ -732,12 +733,16 @@ class RunControlTest : public QObject {
   void windowDestroyedDuringRun_waitsForTheWorker() {
     rig_->chooseTokyoListing();
     QVERIFY(rig_->startHeldAt(ShopUrl(102)));
-    std::thread releaser([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      rig_->site.Release();
+    // The held fetch goes on only once the closing window has stopped the run and waits for it.
+    FakeSite& site = rig_->site;
+    bool stoppedWhileHeld = false;
+    std::thread releaser([&] {
+      stoppedWhileHeld = WaitUntil([&] { return site.HoldingStopped(); }, std::chrono::seconds(20));
+      site.Release();
     });
     rig_->Destroy();
     releaser.join();
+    QVERIFY(stoppedWhileHeld);
     QVERIFY(rig_->shell.messages().empty());
   }
 

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "app/application_setup.h"
-#include "app/profile_values.h"
 #include "platform/ini_profile.h"
 #include "platform/os_version.h"
+#include "platform/profile_values.h"
 #include "tests/app/window_rig.h"
 
 namespace quelmo::test {

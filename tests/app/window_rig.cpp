@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 #include <QTest>
-#include <fstream>
-#include <sstream>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/listing_page.h"
 
 namespace quelmo::test {
 namespace {
@@ -36,14 +37,12 @@ std::string ListingUrl(int category, int prefectureCode) {
 std::string ShopUrl(int shopId) { return kSite + ShopPath(shopId); }
 
 void ServeTwoShopListing(FakeSite& site, int category, int prefectureCode, int firstShopId) {
-  std::ostringstream listing;
-  listing << "<html>\n<body>\n<span class=\"count_num\">\n2\n</span>\n";
+  std::vector<std::string> shops;
   for (int shop = firstShopId; shop < firstShopId + 2; ++shop) {
-    listing << "<a href=\"" << ShopPath(shop) << "\" class=\"shop_detail_link\">shop</a>\n";
+    shops.push_back(ShopPath(shop));
     site.Serve(ShopPath(shop), DetailPage(shop));
   }
-  listing << "</body>\n</html>\n";
-  site.Serve(ListingPath(category, prefectureCode), listing.str());
+  site.Serve(ListingPath(category, prefectureCode), ListingPage(2, shops));
 }
 
 WindowRig::WindowRig() { places = DecideFilePlaces({.exeDir = appDir(), .exeDirWritable = true}); }
@@ -72,13 +71,10 @@ void WindowRig::toggleRow(int row) {
   item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
-void WindowRig::writeSettings(const std::string& text) {
-  std::ofstream(settingsPath(), std::ios::binary) << text;
-}
+void WindowRig::writeSettings(const std::string& text) { WriteFileBytes(settingsPath(), text); }
 
 std::string WindowRig::readFile(const QString& path) const {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadFileBytes(path.toStdString());
 }
 
 void WindowRig::chooseTokyoListing() {

@@ -1,30 +1,19 @@
 #include "tests/cli/child_process.h"
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/file_bytes.h"
+#include "tests/support/wait_until.h"
+
 extern char** environ;
 
 namespace quelmo::test {
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env,
                            const std::string& outputDir, int stderrFd)
@@ -91,24 +80,16 @@ bool ChildProcess::Exited() {
 
 ChildResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
   ChildResult result;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    if (Exited()) {
-      result.finished = true;
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status_, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  result.finished = WaitUntil([this] { return Exited(); }, timeout);
+  if (!result.finished) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status_, 0);
   }
   pid_ = -1;
   if (WIFEXITED(status_)) result.exitStatus = WEXITSTATUS(status_);
   if (WIFSIGNALED(status_)) result.termSignal = WTERMSIG(status_);
-  result.out = ReadAll(outPath_);
-  result.err = ReadAll(errPath_);
+  result.out = ReadFileBytes(outPath_);
+  result.err = ReadFileBytes(errPath_);
   return result;
 }
 

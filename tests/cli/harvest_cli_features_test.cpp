@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <random>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "harvest/csv_format.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"
-#include "tests/cli/child_process.h"
+#include "tests/cli/harvest_cli_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fixture_http_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/listing_page.h"
+#include "tests/support/wait_until.h"
 #include "tools/demo_site/demo_pages.h"
 #include "tools/demo_site/demo_shops.h"
 #include "tools/demo_site/demo_site.h"
@@ -23,56 +22,28 @@
 namespace quelmo::test {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kRunTimeout = 60s;
 constexpr const char* kListing = "/sekkotsu-seitai/list/reg_13/";
-
-// A listing page announcing count shops, linking the shop paths, with more (a next link...).
-std::string ListingPage(int count, const std::vector<std::string>& shops,
-                        const std::string& more = "") {
-  std::string html = "<html><head>\n" + more + "\n</head><body>\n<span class=\"count_num\">\n" +
-                     std::to_string(count) + "\n</span>\n";
-  for (const std::string& shop : shops) {
-    html += "<a href=\"" + shop + "\" class=\"shop_detail_link\">shop</a>\n";
-  }
-  return html + "</body></html>\n";
-}
 
 std::string ShopPage(const std::string& name) {
   return "<table>\n<th>施設名</th>\n<td>\n" + name + "\n</td>\n</table>\n";
 }
 
-class HarvestCliFeatures : public ::testing::Test {
+class HarvestCliFeatures : public HarvestCliFixture {
  protected:
-  void SetUp() override { std::filesystem::create_directory(dir_.File("tmp")); }
-
-  std::string Out(const std::string& name = "out.csv") const { return dir_.File(name); }
-
-  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args, const std::string& site) {
-    args.insert(args.end(), {"--site", site, "--pause-ms", "0"});
-    return std::make_unique<ChildProcess>(
-        QUELMO_HARVEST_BIN, args, std::map<std::string, std::string>{{"TMPDIR", dir_.File("tmp")}},
-        dir_.path());
-  }
-  ChildResult Run(std::vector<std::string> args, const std::string& site) {
-    return Start(std::move(args), site)->Wait(kRunTimeout);
-  }
   // A run of category 1 in Tokyo, the listing the fixture servers serve.
   ChildResult RunTokyo(const std::string& site, std::vector<std::string> more = {"--all-pages"}) {
-    std::vector<std::string> args{"--out", Out(), "--category", "1", "--pref", "13"};
+    std::vector<std::string> args{"--out", outPath(), "--category", "1", "--pref", "13"};
     args.insert(args.end(), more.begin(), more.end());
-    return Run(args, site);
+    return Run(AtSite(args, site));
   }
 
   // The rows of the output file, without the header.
   std::vector<std::string> DetailUrls() const {
-    const ResumeRead read = ReadResumePoint(Out(), CsvEncoding::kCp932);
+    const ResumeRead read = ReadResumePoint(outPath(), CsvEncoding::kCp932);
     EXPECT_TRUE(read.point.has_value()) << read.problem;
     return read.point ? read.point->detailUrls : std::vector<std::string>{};
   }
 
-  TempDir dir_;
   FixtureHttpServer site_;
 };
 
@@ -214,8 +185,8 @@ TEST_F(HarvestCliFeatures, AllPages_ReadsTwoHundredPagesAtMost) {
 TEST_F(HarvestCliFeatures, AllPages_TakesEveryShopTheDemoListingAnnounces) {
   demo::DemoSite demo;
   ASSERT_TRUE(demo.Start());
-  const ChildResult result =
-      Run({"--out", Out(), "--category", "1", "--pref", "27", "--all-pages"}, demo.baseAddress());
+  const ChildResult result = Run(AtSite(
+      {"--out", outPath(), "--category", "1", "--pref", "27", "--all-pages"}, demo.baseAddress()));
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -242,45 +213,53 @@ void ServeDemoOsaka(FixtureHttpServer& site) {
   }
 }
 
-TEST_F(HarvestCliFeatures, Resume_AfterAKillAtARandomMomentGivesTheUninterruptedFile) {
+TEST_F(HarvestCliFeatures, Resume_AfterAKillAnywhereInTheRunGivesTheUninterruptedFile) {
   ServeDemoOsaka(site_);
-  const std::vector<std::string> osaka{"--category", "1", "--pref", "27", "--all-pages"};
-  auto withOut = [&](const std::string& out, std::vector<std::string> more = {}) {
-    std::vector<std::string> args{"--out", out};
-    args.insert(args.end(), osaka.begin(), osaka.end());
+  auto osaka = [&](const std::string& out, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"--out", out, "--category", "1", "--pref", "27", "--all-pages"};
     args.insert(args.end(), more.begin(), more.end());
-    return args;
-  };
-  // Slow enough for a kill to land anywhere in the run, a row's writing included.
-  auto startPaced = [&](std::vector<std::string> args) {
-    args.insert(args.end(), {"--site", site_.BaseUrl(), "--pause-ms", "10"});
-    return std::make_unique<ChildProcess>(
-        QUELMO_HARVEST_BIN, args, std::map<std::string, std::string>{{"TMPDIR", dir_.File("tmp")}},
-        dir_.path());
+    return AtSite(args, site_.BaseUrl());
   };
 
-  const auto whole = startPaced(withOut(Out("whole.csv")))->Wait(kRunTimeout);
+  const auto whole = Run(osaka(outPath("whole.csv")));
   ASSERT_EQ(whole.exitStatus, 0) << whole.err;
-  const std::string expected = ReadFileBytes(Out("whole.csv"));
+  const std::string expected = ReadFileBytes(outPath("whole.csv"));
   const auto wholeRequests = site_.Requests().size();
+  ASSERT_EQ(wholeRequests, 49u);  // robots.txt, three listing pages of 20, 20 and 5 shops
 
-  std::mt19937 random(std::random_device{}());
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string out = Out("killed" + std::to_string(attempt) + ".csv");
-    const size_t before = site_.Requests().size();
-    auto child = startPaced(withOut(out));
-    // The header is written before the first fetch; then kill somewhere in the run.
-    while (site_.Requests().size() == before) std::this_thread::sleep_for(1ms);
-    const auto delay = std::uniform_int_distribution<int>(0, 600)(random);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  // The kill comes while the site holds back the run's request of this number (from 1).
+  const struct {
+    size_t request;
+    const char* what;
+    bool tornRow;  // the file then ends in half a row, as when the kill comes while writing it
+  } kills[] = {
+      {2, "the first listing page: only the header is written", false},
+      {3, "the first shop", false},
+      {23, "the second listing page, after a whole page of shops", false},
+      {31, "a shop of the second page", false},
+      {32, "a shop of the second page, killed while its row was written", true},
+      {49, "the last shop", false},
+  };
+  for (const auto& kill : kills) {
+    SCOPED_TRACE(kill.what);
+    const std::string out = outPath("killed" + std::to_string(kill.request) + ".csv");
+    site_.HoldRequest(site_.Requests().size() + kill.request);
+    auto child = Start(osaka(out));
+    ASSERT_TRUE(WaitUntil([&] { return site_.Holding(); }, kRunTimeout));
     child->Signal(SIGKILL);
-    child->Wait(kRunTimeout);
-    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+    ASSERT_TRUE(child->Wait(kRunTimeout).finished);
+    site_.ReleaseHeld();
+    if (kill.tornRow) {
+      const std::string rows = ReadFileBytes(out);
+      ASSERT_TRUE(expected.starts_with(rows));
+      const size_t rowEnd = expected.find("\r\n", rows.size());
+      WriteFileBytes(out, rows + expected.substr(rows.size(), (rowEnd - rows.size()) / 2));
+    }
 
     const ResumeRead written = ReadResumePoint(out, CsvEncoding::kCp932);
     ASSERT_TRUE(written.point.has_value()) << written.problem;
     const size_t resumedFrom = site_.Requests().size();
-    const auto resumed = startPaced(withOut(out, {"--resume"}))->Wait(kRunTimeout);
+    const auto resumed = Run(osaka(out, {"--resume"}));
     ASSERT_TRUE(resumed.finished);
     EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
     EXPECT_EQ(ReadFileBytes(out), expected);
@@ -317,7 +296,7 @@ TEST_F(HarvestCliFeatures, RobotsTxt_DisallowedPagesAreListedAndItsFailureEndsTh
     site.Serve(kListing, ListingPage(2, {"/shop/1/", "/shop/2/"}));
     site.Serve("/shop/1/", ShopPage("one"));
     site.Serve("/shop/2/", ShopPage("two"));
-    std::vector<std::string> more{"--report", Out("report.jsonl")};
+    std::vector<std::string> more{"--report", outPath("report.jsonl")};
     more.insert(more.end(), c.more.begin(), c.more.end());
     const ChildResult result = RunTokyo(site.BaseUrl(), more);
 
@@ -326,20 +305,20 @@ TEST_F(HarvestCliFeatures, RobotsTxt_DisallowedPagesAreListedAndItsFailureEndsTh
     EXPECT_EQ(site.Requests(), c.requests);
     EXPECT_NE(result.err.find(c.stderrHas), std::string::npos) << result.err;
     const bool disallowed = c.exitStatus == 5;
-    EXPECT_EQ(
-        ReadFileBytes(Out("report.jsonl")).find(R"("outcome":"disallowed")") != std::string::npos,
-        disallowed);
+    EXPECT_EQ(ReadFileBytes(outPath("report.jsonl")).find(R"("outcome":"disallowed")") !=
+                  std::string::npos,
+              disallowed);
   }
 }
 
 TEST_F(HarvestCliFeatures, Resume_RefusesAFileItCannotGoOnWith) {
-  const std::string utf8File = Out("utf8.csv");
+  const std::string utf8File = outPath("utf8.csv");
   WriteFileBytes(utf8File, CsvHeaderLine(CsvEncoding::kUtf8) + "\r\n");
-  const std::string foreign = Out("foreign.csv");
+  const std::string foreign = outPath("foreign.csv");
   WriteFileBytes(foreign, "name,address\r\n");
-  for (const std::string& out : {Out("missing.csv"), utf8File, foreign}) {
+  for (const std::string& out : {outPath("missing.csv"), utf8File, foreign}) {
     const ChildResult result =
-        Run({"--out", out, "--category", "1", "--pref", "13", "--resume"}, site_.BaseUrl());
+        Run(AtSite({"--out", out, "--category", "1", "--pref", "13", "--resume"}, site_.BaseUrl()));
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitStatus, 2) << result.err;
     EXPECT_NE(result.err.find(out), std::string::npos) << result.err;
@@ -356,7 +335,7 @@ TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {
   const ChildResult utf8 = RunTokyo(site_.BaseUrl(), {"--encoding", "utf-8"});
   ASSERT_TRUE(utf8.finished);
   EXPECT_EQ(utf8.exitStatus, 0) << utf8.err;
-  const std::string utf8File = ReadFileBytes(Out());
+  const std::string utf8File = ReadFileBytes(outPath());
   const std::string row =
       "\"𠮷野家&髙橋 ①\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\","
       "\"\",\"\",\"\",\"" +
@@ -366,7 +345,8 @@ TEST_F(HarvestCliFeatures, Utf8_KeepsACharacterCodePage932Lacks) {
   // The Shift-JIS file holds the same apart from the character it lacks.
   const ChildResult cp932 = RunTokyo(site_.BaseUrl(), {});
   ASSERT_EQ(cp932.exitStatus, 0) << cp932.err;
-  EXPECT_EQ(ReadFileBytes(Out()), CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" + Utf8ToCp932(row));
+  EXPECT_EQ(ReadFileBytes(outPath()),
+            CsvHeaderLine(CsvEncoding::kCp932) + "\r\n" + Utf8ToCp932(row));
   EXPECT_EQ(Utf8ToCp932(row).substr(0, 4), "\"?" + Utf8ToCp932("野"));
 }
 

@@ -3,10 +3,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,11 +12,11 @@
 
 #include "harvest/csv_format.h"
 #include "platform/codepage.h"
-#include "tests/cli/child_process.h"
+#include "tests/cli/harvest_cli_fixture.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/raw_socket_server.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_text.h"
+#include "tests/support/wait_until.h"
 #include "tools/demo_site/demo_site.h"
 
 namespace quelmo::test {
@@ -26,32 +24,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Safety bound for one run; the runs here take well under a second.
-constexpr auto kRunTimeout = 60s;
-
 // The header row the file starts with; its exact bytes are checked in the small run.
 const std::string kCsvHeader = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
 
-class HarvestCliTest : public ::testing::Test {
+class HarvestCliTest : public HarvestCliFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(site_.Start());
-    std::filesystem::create_directory(toolTmp());
-  }
+  void SetUp() override { ASSERT_TRUE(site_.Start()); }
 
-  // The tool's $TMPDIR: its private page folder goes here and must be gone afterwards.
-  std::string toolTmp() const { return dir_.File("tmp"); }
-  std::string outPath() const { return dir_.File("out.csv"); }
-  bool ToolTmpIsEmpty() const { return std::filesystem::is_empty(toolTmp()); }
-
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args) {
-    return std::make_unique<ChildProcess>(QUELMO_HARVEST_BIN, args,
-                                          std::map<std::string, std::string>{{"TMPDIR", toolTmp()}},
-                                          dir_.path());
-  }
-  ChildResult Run(const std::vector<std::string>& args) { return Start(args)->Wait(kRunTimeout); }
-
-  TempDir dir_;
   demo::DemoSite site_;
 };
 
@@ -121,12 +100,11 @@ TEST_F(HarvestCliTest, ProgressReaderGoneStillFinishesTheRun) {
   int progressPipe[2];
   ASSERT_EQ(::pipe2(progressPipe, O_CLOEXEC), 0);
   ::close(progressPipe[0]);
-  ChildProcess child(QUELMO_HARVEST_BIN,
-                     {"--out", outPath(), "--category", "1", "--category", "2", "--pref", "3,5",
+  auto child = Start({"--out", outPath(), "--category", "1", "--category", "2", "--pref", "3,5",
                       "--site", site_.baseAddress(), "--pause-ms", "0"},
-                     {{"TMPDIR", toolTmp()}}, dir_.path(), progressPipe[1]);
+                     progressPipe[1]);
   ::close(progressPipe[1]);
-  const ChildResult result = child.Wait(kRunTimeout);
+  const ChildResult result = child->Wait(kRunTimeout);
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.termSignal, 0);
@@ -207,12 +185,7 @@ TEST_F(HarvestCliTest, HelpPrintsTheUsageAndExitsZero) {
 
 // Waits until the site has received count requests; false after the time-out.
 bool AwaitRequests(const demo::DemoSite& site, int count) {
-  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-  while (site.requestCount() < count) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return WaitUntil([&] { return site.requestCount() >= count; }, kRunTimeout);
 }
 
 // A stop during the ten-minute pause after the listing's fetch ends the pause at once; the
@@ -346,10 +319,7 @@ TEST_F(HarvestCliTest, StopSignalDuringAStalledPageEndsTheRunAtOnce) {
   site.ServeStall("/sekkotsu-seitai/list/reg_13/", "<html>");
   auto child = Start({"--out", outPath(), "--category", "1", "--pref", "13", "--site",
                       site.BaseUrl(), "--pause-ms", "0"});
-  const auto until = std::chrono::steady_clock::now() + kRunTimeout;
-  while (site.Requests().empty() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(1ms);
-  }
+  ASSERT_TRUE(WaitUntil([&] { return !site.Requests().empty(); }, kRunTimeout));
   const auto signalled = std::chrono::steady_clock::now();
   child->Signal(SIGINT);
   const ChildResult result = child->Wait(kRunTimeout);

@@ -1,15 +1,13 @@
 // Whole runs of quelmo-harvest through the real fetcher against the demo site: 2,000 shops,
 // clean and under faults, checked against what the site's generator made and what the site
 // recorded, never against the engine's own output.
-#include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include "harvest/csv_format.h"
-#include "tests/cli/child_process.h"
+#include "tests/cli/harvest_cli_fixture.h"
 #include "tests/support/demo_site_rows.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_text.h"
 #include "tools/demo_site/demo_site.h"
 
@@ -18,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kShopsPerListing = 500;  // four listings: 2,000 shops
-constexpr auto kRunTimeout = 300s;     // a sanitizer build on a busy machine
+constexpr int kShopsPerListing = 500;    // four listings: 2,000 shops
+constexpr auto kWholeRunTimeout = 300s;  // a sanitizer build on a busy machine
 
 std::vector<std::string> CsvLines(const std::string& file) {
   std::vector<std::string> lines;
@@ -56,20 +54,15 @@ std::string JsonValue(const std::string& line, const std::string& key) {
   return line.substr(at, line.find_first_of(",}", at) - at);
 }
 
-class HarvestEndToEndTest : public ::testing::Test {
+class HarvestEndToEndTest : public HarvestCliFixture {
  protected:
   ChildResult Harvest(const demo::DemoSite& site, const std::string& out,
                       std::vector<std::string> extra = {}) {
-    std::filesystem::create_directories(dir_.File("tmp"));
-    std::vector<std::string> args{
-        "--out", out,      "--category",       "1",          "--category", "2", "--pref",
-        "1,2",   "--site", site.baseAddress(), "--pause-ms", "0"};
+    std::vector<std::string> args{"--out",      out, "--category", "1",
+                                  "--category", "2", "--pref",     "1,2"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return ChildProcess(QUELMO_HARVEST_BIN, args, {{"TMPDIR", dir_.File("tmp")}}, dir_.path())
-        .Wait(kRunTimeout);
+    return Run(AtSite(args, site.baseAddress()), kWholeRunTimeout);
   }
-
-  TempDir dir_;
 };
 
 TEST_F(HarvestEndToEndTest, CleanRunWritesEveryShopAsTheSiteMadeItAndTwoRunsGiveOneFile) {

@@ -31,7 +31,7 @@ TEST(ParseCommandLine, AllPrefecturesAndTheDefaults) {
   EXPECT_EQ(parsed.options.encoding, CsvEncoding::kCp932);
   EXPECT_EQ(parsed.options.reportPath, "");
   EXPECT_EQ(parsed.options.proxy, ProxyChoice{});  // direct
-  EXPECT_TRUE(BuildRunConditions(parsed.options, "/tmp/page", std::nullopt).obeyRobotsTxt);
+  EXPECT_TRUE(BuildRunConditions(parsed.options, "/tmp/page", std::nullopt, {}).obeyRobotsTxt);
 }
 
 TEST(ParseCommandLine, EveryOptionInBothForms) {
@@ -58,13 +58,26 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
             (ProxyChoice{ProxyChoice::Route::kProxy, "socks5h://127.0.0.1:1080"}));
 
   const RunConditions conditions =
-      BuildRunConditions(parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, 42});
+      BuildRunConditions(parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, 42}, {});
   EXPECT_TRUE(conditions.allPages);
   EXPECT_EQ(conditions.giveUpAfter, 0);
   ASSERT_TRUE(conditions.resume.has_value());
   EXPECT_EQ(conditions.resume->wholeLinesSize, 42u);
   EXPECT_EQ(conditions.encoding, CsvEncoding::kUtf8);
   EXPECT_FALSE(conditions.obeyRobotsTxt);
+}
+
+TEST(ParseCommandLine, AJobNameBecomesAFileNameSoOnlyASafeOneIsTaken) {
+  const ParsedCommandLine parsed =
+      ParseCommandLine({"--job", "tokyo-2.clinics_v1", "--pause-ms=1500", "--unique"});
+  ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
+  EXPECT_EQ(parsed.options.jobName, "tokyo-2.clinics_v1");
+  EXPECT_TRUE(parsed.options.unique);
+  for (const char* name : {"", ".hidden", "../up", "a/b", "東京", "a b", "a\\b"}) {
+    const ParsedCommandLine bad = ParseCommandLine({"--job", name});
+    EXPECT_EQ(bad.kind, ParsedCommandLine::Kind::kUsageError) << name;
+    EXPECT_NE(bad.error.find("--job の名前が正しくありません"), std::string::npos) << bad.error;
+  }
 }
 
 TEST(ParseCommandLine, HelpWinsWhereverItStands) {
@@ -107,6 +120,17 @@ TEST(ParseCommandLine, RefusesBadArgumentsWithTheirMessage) {
       {{"--out", "x", "--pref", "1"}, "分類は1つ以上を選択してください。"},
       {{"--out", "x", "--category", "1"}, "都道府県は1つ以上を選択してください。"},
       {{"--category", "1", "--pref", "1"}, "--out で出力ファイルを指定してください。"},
+      {MinimalWith({"--gone", "gone.csv"}), "--gone は --since と一緒に指定してください。"},
+      {MinimalWith({"--since", "leads"}),
+       "--out と同じファイルを --since や --gone に指定できません: leads"},
+      {MinimalWith({"--since", "old.csv", "--gone", "old.csv"}),
+       "--since と同じファイルを --gone に指定できません: old.csv"},
+      {MinimalWith({"--job", "monthly"}),
+       "--out は --job と一緒に指定できません（ジョブのファイルで決まります）。"},
+      {{"--job", "monthly", "--pref", "13"},
+       "--pref は --job と一緒に指定できません（ジョブのファイルで決まります）。"},
+      {{"--job", "monthly", "--since", "old.csv"},
+       "--since は --job と一緒に指定できません（ジョブのファイルで決まります）。"},
       // The value is not repeated: it may hold a password.
       {MinimalWith({"--proxy", "http://me:secret@proxy:3128"}),
        "--proxy の値は使えません: ユーザー名やパスワードを含むプロキシは使えません（平文のまま残る"

@@ -11,33 +11,29 @@
 #include <gtest/gtest.h>
 
 #include "common/page_fetcher.h"
-#include "tests/cli/child_process.h"
+#include "tests/cli/harvest_cli_fixture.h"
 #include "tests/cli/tinyproxy.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/scoped_variable.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_certificate.h"
 
 namespace quelmo::test {
 namespace {
 
-using namespace std::chrono_literals;
 using Environment = std::map<std::string, std::string>;
 
-constexpr auto kRunTimeout = 60s;
 constexpr char kListing[] = "/sekkotsu-seitai/list/reg_13/";
 constexpr char kShop[] = "/sekkotsu-seitai/shop/1/";
 
 const std::vector<std::string> kPaths{"/robots.txt", kListing, kShop};
 
 // A folder, a proxy in its own part of it, and a site with one shop in Tokyo.
-class ProxyTest : public ::testing::Test {
+class ProxyTest : public HarvestCliFixture {
  protected:
   void SetUp() override {
     if (!TinyProxy::Installed()) GTEST_SKIP() << "tinyproxy is not installed";
     std::filesystem::create_directory(dir_.File("proxy"));
-    std::filesystem::create_directory(dir_.File("tmp"));
   }
   // Over plain http, so the tool itself can be run against it.
   void StartHttp() {
@@ -52,12 +48,13 @@ class ProxyTest : public ::testing::Test {
     site_->Serve(kShop, "<table>\n<th>施設名</th>\n<td>\nひかり接骨院\n</td>\n</table>\n");
   }
 
+  // The tool in Tokyo's listing, with environment on top of this process's own.
   ChildResult RunTool(std::vector<std::string> more, const Environment& environment = {}) {
-    std::vector<std::string> args{"--out",  dir_.File("out.csv"), "--category", "1", "--pref", "13",
-                                  "--site", site_->BaseUrl(),     "--pause-ms", "0"};
+    std::vector<std::string> args =
+        AtSite({"--out", outPath(), "--category", "1", "--pref", "13"}, site_->BaseUrl());
     args.insert(args.end(), more.begin(), more.end());
     Environment env = environment;
-    env["TMPDIR"] = dir_.File("tmp");
+    env["TMPDIR"] = toolTmp();
     return ChildProcess(QUELMO_HARVEST_BIN, args, env, dir_.path()).Wait(kRunTimeout);
   }
   // What the proxy logged for each path of the run, asked by the tool through it.
@@ -67,10 +64,9 @@ class ProxyTest : public ::testing::Test {
     return lines;
   }
   bool RowArrived() const {
-    return ReadFileBytes(dir_.File("out.csv")).find(site_->Url(kShop)) != std::string::npos;
+    return ReadFileBytes(outPath()).find(site_->Url(kShop)) != std::string::npos;
   }
 
-  TempDir dir_;
   std::unique_ptr<FixtureHttpServer> site_;
   std::unique_ptr<TinyProxy> proxy_;
 };

@@ -1,14 +1,17 @@
 #include "tests/cli/tinyproxy.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/wait_until.h"
 
 namespace quelmo::test {
 namespace {
@@ -18,13 +21,6 @@ constexpr char kReady[] = "Accepting connections";
 constexpr char kRequest[] = "]: Request (file descriptor ";
 constexpr int kAttempts = 5;  // another program may take the port between its choice and use
 constexpr auto kStartBound = std::chrono::seconds(20);
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A loopback port that was free a moment ago: tinyproxy cannot be told to pick one itself.
 int FreePort() {
@@ -65,12 +61,12 @@ std::unique_ptr<TinyProxy> TinyProxy::Start(const std::string& dir, int connectP
     auto process =
         std::make_unique<ChildProcess>(kProgram, std::vector<std::string>{"-d", "-c", configPath},
                                        std::map<std::string, std::string>{}, dir);
-    const auto deadline = std::chrono::steady_clock::now() + kStartBound;
-    while (!process->Exited() && std::chrono::steady_clock::now() < deadline) {
-      if (ReadText(logPath).find(kReady) != std::string::npos) {
-        return std::unique_ptr<TinyProxy>(new TinyProxy(std::move(process), port, logPath));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // It logs once it listens, or ends at once when the port was taken meanwhile.
+    const auto listening = [&logPath] {
+      return ReadFileBytes(logPath).find(kReady) != std::string::npos;
+    };
+    if (WaitUntil([&] { return listening() || process->Exited(); }, kStartBound) && listening()) {
+      return std::unique_ptr<TinyProxy>(new TinyProxy(std::move(process), port, logPath));
     }
   }
   return nullptr;
@@ -80,7 +76,7 @@ std::string TinyProxy::Url() const { return "http://127.0.0.1:" + std::to_string
 
 std::vector<std::string> TinyProxy::Requests() const {
   std::vector<std::string> requests;
-  std::istringstream log(ReadText(logPath_));
+  std::istringstream log(ReadFileBytes(logPath_));
   for (std::string line; std::getline(log, line);) {
     const std::size_t at = line.find(kRequest);
     if (at == std::string::npos) continue;

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,6 +58,20 @@ bool Watches(const TVistaAltFix& fix, const QWidget* window) {
                      [window](const auto& record) { return record->WatchedForm == window; });
 }
 
+// True once the event loop has fired two zero-time timers in a row. The fix's idle pass is a
+// zero-time timer too, so every pass armed before, and any pass that one armed, has run by then:
+// what has not happened by now is not going to.
+bool IdlePassesDone() {
+  int turns = 0;
+  QTimer turn;
+  turn.setInterval(0);
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    if (++turns == 2) turn.stop();
+  });
+  turn.start();
+  return QTest::qWaitFor([&] { return turns == 2; }, 5000);
+}
+
 int UnderlineHint(const QWidget* widget) {
   return widget->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, widget);
 }
@@ -82,7 +97,7 @@ class VistaAltFixTest : public QObject {
     UiStateCounter updates(&w.window);
     w.Show();
     QTest::keyPress(w.action, Qt::Key_Alt);
-    QTest::qWait(50);
+    QVERIFY(IdlePassesDone());
     QVERIFY(!fix.active());
     QVERIFY(fix.FormObjs().empty());
     QCOMPARE(updates.count, 0);
@@ -130,7 +145,7 @@ class VistaAltFixTest : public QObject {
     QVERIFY2(repainted.isEmpty(), "the repaint waits for the idle moment");
 
     QTRY_VERIFY(!repainted.isEmpty());
-    QTest::qWait(50);  // room for a second pass that must not come
+    QVERIFY(IdlePassesDone());  // a second pass, which must not repaint, would have come
     const QList<QWidget*> whole_window{&w.window, w.action, w.group, w.tick};
     QCOMPARE(repainted, whole_window);  // the plain label is painted with its parent
 
@@ -162,7 +177,7 @@ class VistaAltFixTest : public QObject {
     TVistaAltFix fix(&w.window);
     w.Show();
     QTRY_VERIFY(Watches(fix, &w.window));
-    QTest::qWait(50);
+    QVERIFY(IdlePassesDone());
     int paints = 0;
     struct PaintCounter : QObject {
       int* paints;
@@ -192,7 +207,7 @@ class VistaAltFixTest : public QObject {
 
     QTest::keyPress(later.action, Qt::Key_Alt);
     QTRY_VERIFY(!repainted.isEmpty());
-    QTest::qWait(50);
+    QVERIFY(IdlePassesDone());
     QCOMPARE(repainted.first(), &later.window);
     QVERIFY(!repainted.contains(&first.window));
   }

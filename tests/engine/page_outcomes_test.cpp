@@ -12,6 +12,7 @@
 #include "engine_fixtures.h"
 #include "harvest/my_thread.h"
 #include "run_fixtures.h"
+#include "tests/support/listing_page.h"
 
 namespace quelmo::test {
 namespace {
@@ -241,11 +242,9 @@ TEST_F(PageOutcomes, RefusingSite_IsGivenUpOnAfterFailedPagesInARow) {
 
 // Failed shop pages count too, and the one at which the run gives up keeps its row.
 TEST_F(PageOutcomes, GivingUpDuringAListing_KeepsTheRowsOfTheFailedShops) {
-  std::string listing = "<span class=\"count_num\">\n12\n</span>\n";
-  for (int shop = 1; shop <= 12; ++shop) {
-    listing += "<a href=\"/shop/" + std::to_string(shop) + "/\" class=\"shop_detail_link\">\n";
-  }
-  site.Serve(kListing, listing);  // no shop page is there: each answers no response
+  std::vector<std::string> shops;
+  for (int shop = 1; shop <= 12; ++shop) shops.push_back("/shop/" + std::to_string(shop) + "/");
+  site.Serve(kListing, ListingPage(12, shops));  // no shop page is there: each answers no response
   Run();
 
   EXPECT_TRUE(host.end.gaveUp);

@@ -3,9 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,10 +17,12 @@
 #include <unistd.h>
 
 #include "common/page_lines.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/raw_socket_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_certificate.h"
+#include "tests/support/wait_until.h"
 
 namespace quelmo {
 namespace {
@@ -30,7 +30,10 @@ namespace {
 using test::FixtureHttpServer;
 using test::RawHttpResponse;
 using test::RawSocketServer;
+using test::ReadFileIfAny;
 using test::TempDir;
+using test::WaitUntil;
+using test::WriteFileBytes;
 using Clock = std::chrono::steady_clock;
 using namespace std::string_literals;
 using namespace std::chrono_literals;
@@ -55,16 +58,6 @@ FetchOutcome Fetch(const std::string& url, const std::string& destPath,
   return CurlPageFetcher(limits).Fetch(url, destPath, stop);
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // 1000 bytes of every value but zero.
 std::string NonZeroBytes() {
   std::string bytes;
@@ -79,7 +72,7 @@ void ExpectBodyCutShort(const FetchOutcome& outcome, const std::string& pageFile
   EXPECT_EQ(outcome.outcome, PageOutcome::kCutShort);
   EXPECT_EQ(outcome.status, 200);
   EXPECT_NE(outcome.reason, "");
-  EXPECT_EQ(ReadFile(pageFile), arrived);
+  EXPECT_EQ(ReadFileIfAny(pageFile), arrived);
 }
 
 // A proxy in the environment that would refuse every request, while set.
@@ -166,14 +159,14 @@ TEST(PageFetcherResponse, WritesTheRawBodyOfEveryResponse) {
     SCOPED_TRACE(c.name);
     RawSocketServer server(c.reply);
     TempDir dir;
-    WriteFile(dir.File("tmp.dat"), kOldPage);
+    WriteFileBytes(dir.File("tmp.dat"), kOldPage);
 
     const FetchOutcome outcome = Fetch(server.Url(), dir.File("tmp.dat"));
 
     EXPECT_EQ(outcome.outcome, c.outcome) << OutcomeName(outcome.outcome);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.reason, "");
-    EXPECT_EQ(ReadFile(dir.File("tmp.dat")), c.file);
+    EXPECT_EQ(ReadFileIfAny(dir.File("tmp.dat")), c.file);
   }
 }
 
@@ -199,7 +192,7 @@ TEST(PageFetcherResponse, ContentCodingOtherThanIdentityIsNotUnderstood) {
     EXPECT_EQ(outcome.outcome, c.outcome) << OutcomeName(outcome.outcome);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.reason.empty(), c.outcome != PageOutcome::kNotUnderstood) << outcome.reason;
-    EXPECT_EQ(ReadFile(dir.File("tmp.dat")), "\x1f\x8b body");
+    EXPECT_EQ(ReadFileIfAny(dir.File("tmp.dat")), "\x1f\x8b body");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_NE(server.Requests()[0].find("Accept-Encoding: none\r\n"), std::string::npos);
   }
@@ -358,8 +351,7 @@ TEST(PageFetcherStop, EndsTheFetchAtOnceWhereverItIs) {
       outcome = fetcher.Fetch(c.url, dir.File("tmp.dat"), stop);
       ended.set_value(Clock::now());
     });
-    const auto until = Clock::now() + 10s;
-    while (!c.reached() && Clock::now() < until) std::this_thread::sleep_for(1ms);
+    WaitUntil(c.reached, 10s);
     std::this_thread::sleep_for(50ms);  // well inside the step it has reached
     const Clock::time_point raised = Clock::now();
     stop.Raise();
@@ -382,7 +374,7 @@ TEST(PageFetcherRedirect, FollowsToThePageAndWritesOnlyItsBody) {
 
   EXPECT_TRUE(outcome.Ok()) << outcome.reason;
   EXPECT_EQ(outcome.status, 200);
-  EXPECT_EQ(ReadFile(dir.File("tmp.dat")), "<html>new place</html>");
+  EXPECT_EQ(ReadFileIfAny(dir.File("tmp.dat")), "<html>new place</html>");
   EXPECT_EQ(site.Requests(), (std::vector<std::string>{"/old", "/middle", "/new"}));
 }
 
@@ -414,14 +406,14 @@ TEST(PageFetcherNoResponse, LeavesNoFileAndSaysWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    WriteFile(dir.File("tmp.dat"), kOldPage);
+    WriteFileBytes(dir.File("tmp.dat"), kOldPage);
 
     const FetchOutcome outcome = Fetch(c.url, dir.File("tmp.dat"), limits);
 
     EXPECT_EQ(outcome.outcome, PageOutcome::kNoResponse) << OutcomeName(outcome.outcome);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_NE(outcome.reason, "");
-    EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::nullopt);
+    EXPECT_EQ(ReadFileIfAny(dir.File("tmp.dat")), std::nullopt);
   }
 }
 
@@ -436,7 +428,7 @@ TEST(PageFetcherFiles, FileThatCannotBeCreatedIsReportedWithTheResponse) {
   EXPECT_TRUE(outcome.pageFileFailed);
   EXPECT_FALSE(outcome.Ok());
   EXPECT_EQ(outcome.reason, std::strerror(ENOENT));
-  EXPECT_EQ(ReadFile(dest), std::nullopt);
+  EXPECT_EQ(ReadFileIfAny(dest), std::nullopt);
 }
 
 TEST(PageFetcherFiles, OldFileThatCannotBeRemovedStopsTheFetch) {
@@ -461,12 +453,12 @@ TEST(PageFetcherTls, VerifiesTheServerAgainstTheGivenAuthorityOnly) {
   const FetchOutcome untrusted = Fetch(site.Url("/"), dir.File("tmp.dat"), limits);
   EXPECT_EQ(untrusted.outcome, PageOutcome::kNoResponse);
   EXPECT_NE(untrusted.reason.find("certificate"), std::string::npos) << untrusted.reason;
-  EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::nullopt);
+  EXPECT_EQ(ReadFileIfAny(dir.File("tmp.dat")), std::nullopt);
 
   limits.caInfo = certificate->certPath;
   const FetchOutcome trusted = Fetch(site.Url("/"), dir.File("tmp.dat"), limits);
   EXPECT_TRUE(trusted.Ok()) << trusted.reason;
-  EXPECT_EQ(ReadFile(dir.File("tmp.dat")), "<html>secure</html>");
+  EXPECT_EQ(ReadFileIfAny(dir.File("tmp.dat")), "<html>secure</html>");
 }
 
 TEST(PageFetcherTls, RedirectFromHttpsToPlainHttpIsRefused) {
@@ -485,7 +477,7 @@ TEST(PageFetcherTls, RedirectFromHttpsToPlainHttpIsRefused) {
   EXPECT_EQ(outcome.outcome, PageOutcome::kNoResponse);
   EXPECT_EQ(outcome.status, 302);
   EXPECT_TRUE(plain.Requests().empty());
-  EXPECT_EQ(ReadFile(dir.File("tmp.dat")), std::nullopt);
+  EXPECT_EQ(ReadFileIfAny(dir.File("tmp.dat")), std::nullopt);
 }
 
 }  // namespace

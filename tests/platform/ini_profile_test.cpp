@@ -1,15 +1,14 @@
 #include "platform/ini_profile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/print_failure.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,14 +19,8 @@ namespace fs = std::filesystem;
 
 class IniProfileTest : public ::testing::Test {
  protected:
-  void Put(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::optional<std::string> Contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  void Put(const std::string& bytes) const { test::WriteFileBytes(path_, bytes); }
+  std::optional<std::string> Contents() const { return test::ReadFileIfAny(path_); }
 
   const test::TempDir dir_;
   const std::string path_ = dir_.File("qlm.ini");

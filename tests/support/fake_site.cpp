@@ -34,6 +34,11 @@ bool FakeSite::Holding() const {
   return holding_;
 }
 
+bool FakeSite::HoldingStopped() const {
+  const std::lock_guard lock(mutex_);
+  return holding_ && heldStop_ && heldStop_->Raised();
+}
+
 void FakeSite::Release() {
   const std::lock_guard lock(mutex_);
   holding_ = false;
@@ -90,11 +95,13 @@ FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath
   if (!holdUrl_.empty() && url == holdUrl_) {
     holdUrl_.clear();
     holding_ = true;
+    heldStop_ = &stop;
     const bool stopEnds = hold_ == Hold::kUntilReleaseOrStop;
     holdChanged_.wait_for(lock, std::chrono::seconds(30),
                           [&] { return !holding_ || (stopEnds && stop.Raised()); });
     const bool stopped = holding_ && stopEnds && stop.Raised();
     holding_ = false;
+    heldStop_ = nullptr;
     if (stopped) {
       outcome.outcome = PageOutcome::kStopped;
       return outcome;

@@ -57,6 +57,8 @@ class FakeSite : public PageFetcher {
   enum class Hold { kUntilRelease, kUntilReleaseOrStop };
   void HoldAt(const std::string& url, Hold hold = Hold::kUntilRelease);
   bool Holding() const;
+  // True while a held fetch waits and its run has been stopped.
+  bool HoldingStopped() const;
   void Release();     // lets a held fetch go on; a hold set for a later fetch stays
   void ReleaseAll();  // and drops that hold too
 
@@ -85,6 +87,7 @@ class FakeSite : public PageFetcher {
   std::string holdUrl_;
   Hold hold_ = Hold::kUntilRelease;
   bool holding_ = false;
+  const StopSignal* heldStop_ = nullptr;  // the held fetch's, while it waits
   bool unreachable_ = false;
   ProxyChoice proxy_;
 };

@@ -1,11 +1,13 @@
 #include "tests/support/fixture_http_server.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include <httplib.h>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/wait_until.h"
 
 namespace quelmo::test {
 namespace {
@@ -13,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kStartLimit = 5s;   // the listening thread must be running before stop() works
-constexpr auto kStallLimit = 60s;  // a stalled answer is let go after this at the latest
+constexpr auto kStallLimit = 60s;  // a stalled or held answer is let go after this at the latest
 
 }  // namespace
 
@@ -50,10 +52,9 @@ void FixtureHttpServer::Serve(const std::string& path, std::string body, int sta
 
 bool FixtureHttpServer::ServeFile(const std::string& path, const std::string& filePath, int status,
                                   std::string contentType) {
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) return false;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  Serve(path, std::move(bytes), status, std::move(contentType));
+  std::optional<std::string> bytes = ReadFileIfAny(filePath);
+  if (!bytes) return false;
+  Serve(path, std::move(*bytes), status, std::move(contentType));
   return true;
 }
 
@@ -89,6 +90,24 @@ std::vector<std::string> FixtureHttpServer::Requests() const {
   return requests_;
 }
 
+void FixtureHttpServer::HoldRequest(std::size_t number) {
+  std::lock_guard lock(mutex_);
+  holdNumber_ = number;
+}
+
+bool FixtureHttpServer::Holding() const {
+  std::lock_guard lock(mutex_);
+  return holding_;
+}
+
+void FixtureHttpServer::ReleaseHeld() {
+  {
+    std::lock_guard lock(mutex_);
+    holding_ = false;
+  }
+  released_.notify_all();
+}
+
 void FixtureHttpServer::AddHeader(const std::string& path, std::string name, std::string value) {
   std::lock_guard lock(mutex_);
   routes_[path].headers.emplace_back(std::move(name), std::move(value));
@@ -113,9 +132,14 @@ void FixtureHttpServer::Start() {
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     Route route;
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       requests_.push_back(request.target);
       clients_.emplace(request.remote_addr, request.remote_port);
+      if (requests_.size() == holdNumber_) {
+        holding_ = true;
+        released_.wait_for(lock, kStallLimit, [this] { return !holding_ || stopping_; });
+        holding_ = false;
+      }
       auto found = routes_.find(request.target);
       if (found == routes_.end()) found = routes_.find(request.path);
       if (found == routes_.end()) {
@@ -149,10 +173,7 @@ void FixtureHttpServer::Start() {
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  const auto until = std::chrono::steady_clock::now() + kStartLimit;
-  while (!server_->is_running() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(1ms);
-  }
+  WaitUntil([this] { return server_->is_running(); }, kStartLimit);
 }
 
 }  // namespace quelmo::test

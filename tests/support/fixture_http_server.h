@@ -10,7 +10,7 @@
 // It listens on 127.0.0.1 at a port the system picks; routes may be added before or after
 // the first request, from any thread. A route is looked up by the request target (path and
 // query) and then by the path alone; anything else gets 404 with the body "not found".
-// The destructor lets stalled answers go, stops the server and joins its threads.
+// The destructor lets stalled and held answers go, stops the server and joins its threads.
 #pragma once
 
 #include <condition_variable>
@@ -61,6 +61,11 @@ class FixtureHttpServer {
 
   // Request targets (path and query) in the order they arrived.
   std::vector<std::string> Requests() const;
+  // The request that arrives as this number (counting from 1 since the server started) gets no
+  // answer until ReleaseHeld or the server stops (at most a minute); Holding tells when it came.
+  void HoldRequest(std::size_t number);
+  bool Holding() const;
+  void ReleaseHeld();
   // Adds a header line to the answers of path (a route served already).
   void AddHeader(const std::string& path, std::string name, std::string value);
   // How many connections the requests so far came in on.
@@ -85,8 +90,10 @@ class FixtureHttpServer {
   std::thread thread_;
 
   mutable std::mutex mutex_;
-  std::condition_variable released_;  // wakes stalled answers
+  std::condition_variable released_;  // wakes stalled and held answers
   bool stopping_ = false;
+  std::size_t holdNumber_ = 0;
+  bool holding_ = false;
   std::map<std::string, Route> routes_;
   std::vector<std::string> requests_;
   std::set<std::pair<std::string, int>> clients_;  // address and port of each connection

@@ -1,4 +1,4 @@
-#include "app/profile_values.h"
+#include "platform/profile_values.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// How the window reads the values of its settings file.
+// How the settings files (the window's, a job's) read their values.
 #pragma once
 
 #include <string_view>
