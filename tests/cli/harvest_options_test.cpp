@@ -1,8 +1,14 @@
 #include "cli/harvest_options.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "cli/harvest_job.h"
 #include "common/site_base.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/temp_dir.h"
 
 namespace quelmo {
 namespace {
@@ -161,6 +167,54 @@ TEST(ParseCommandLine, AFastPaceOnlyForASiteOnThisMachine) {
     EXPECT_NE(parsed.error.find("ループバック"), std::string::npos) << parsed.error;
   }
   EXPECT_EQ(ParseCommandLine(MinimalWith({"--pause-ms=1000"})).kind, ParsedCommandLine::Kind::kRun);
+}
+
+// A job's file holds [Site] as qlm.ini does: its Proxy and IgnoreRobots apply, unless given
+// beside --job, and a proxy it cannot use is refused naming the file.
+TEST(PrepareJobRun, TakesTheProxyAndIgnoreRobotsOfItsFile) {
+  const test::TempDir dir;
+  const test::ScopedVariable config("XDG_CONFIG_HOME", dir.File("config"));
+  std::filesystem::create_directories(dir.File("config/quelmo/jobs"));
+  const std::string job = dir.File("config/quelmo/jobs/tokyo.ini");
+  const std::string conditions =
+      "[Config]\r\nCategory1=1\r\nArea=1\r\n[Job]\r\nOutDir=" + dir.File("out") + "\r\n";
+  const struct {
+    const char* site;
+    std::vector<std::string> args;
+    bool ready;
+    ProxyChoice proxy;
+    bool obeyRobotsTxt;
+  } cases[] = {
+      {"", {}, true, {}, true},
+      {"Proxy=http://127.0.0.1:3128\r\nIgnoreRobots=1\r\n",
+       {},
+       true,
+       {ProxyChoice::Route::kProxy, "http://127.0.0.1:3128"},
+       false},
+      {"Proxy=http://127.0.0.1:3128\r\n",
+       {"--proxy", "system", "--ignore-robots"},
+       true,
+       {ProxyChoice::Route::kSystem, ""},
+       false},
+      {"Proxy=http://me:secret@127.0.0.1:3128\r\n", {}, false, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.site);
+    test::WriteFileBytes(job, "[Site]\r\n" + std::string(c.site) + conditions);
+    std::vector<std::string> args{"--job", "tokyo"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ParsedCommandLine parsed = ParseCommandLine(args);
+    ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
+    const Result<JobRun> run = PrepareJobRun(0, parsed.options);
+    ASSERT_EQ(static_cast<bool>(run), c.ready);
+    if (!run) {
+      EXPECT_NE(run.failure().reason.find(job), std::string::npos) << run.failure().reason;
+      EXPECT_EQ(run.failure().reason.find("secret"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(parsed.options.proxy, c.proxy);
+    EXPECT_EQ(parsed.options.obeyRobotsTxt, c.obeyRobotsTxt);
+  }
 }
 
 }  // namespace
