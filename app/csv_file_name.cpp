@@ -17,4 +17,8 @@ QString WithCsvExtension(const QString& path) {
   return HasCsvExtension(path) ? path : path + QStringLiteral(".csv");
 }
 
+QString GoneFileName(const QString& csvPath) {
+  return csvPath.chopped(QStringLiteral(".csv").size()) + QStringLiteral("_掲載終了.csv");
+}
+
 }  // namespace quelmo

@@ -12,4 +12,8 @@ bool HasCsvExtension(const QString& path);
 // path unchanged when it has the extension, else path + ".csv" (list.txt -> list.txt.csv).
 QString WithCsvExtension(const QString& path);
 
+// Where the rows of shops that have left go, beside the output file csvPath (which has the
+// extension): list.csv -> list_掲載終了.csv.
+QString GoneFileName(const QString& csvPath);
+
 }  // namespace quelmo

@@ -110,11 +110,13 @@ class TFrmMain : public QWidget, private HarvestHost {
   struct OutputChoice {
     CsvEncoding encoding = CsvEncoding::kCp932;
     std::optional<ResumePoint> resume;  // the rows of an existing file to go on after
+    bool replaces = false;              // an existing file is deleted before the run
   };
   void btnActionClick();
   bool ConditionsChosen();
   std::optional<OutputChoice> ChooseOutputFile();
-  bool SettleExistingFile(OutputChoice& output);
+  std::optional<PreviousList> ChoosePreviousList();
+  bool DeleteOutputFile();
   void EnterRunningState();
   void StartWorker(RunConditions conditions);
   void btnCancelClick();
@@ -127,7 +129,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   std::optional<ProxyChoice> Proxy();
   std::optional<std::string> PreparePageFile();
   RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile,
-                               CsvEncoding encoding, std::optional<ResumePoint> resume) const;
+                               OutputChoice output, std::optional<PreviousList> since) const;
   void SetStatusText(const QString& text);
   void RestoreCursor();
   void JoinRetiredWorker();

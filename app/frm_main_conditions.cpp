@@ -120,9 +120,9 @@ void TFrmMain::btnClearClick() {
 }
 
 void TFrmMain::SetPanelEnabled(bool enabled) {
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{ui_->chkCtgrAll, ui_->chkSelCtgr1, ui_->chkSelCtgr2,
-                                       ui_->chkArea, ui_->lstArea, ui_->chkAllPages}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           ui_->chkCtgrAll, ui_->chkSelCtgr1, ui_->chkSelCtgr2, ui_->chkArea, ui_->lstArea,
+           ui_->chkAllPages, ui_->chkNewOnly}) {
     control->setEnabled(enabled);
   }
 }

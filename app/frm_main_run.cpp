@@ -1,6 +1,7 @@
 // Running a harvest as the window sees it: the start and cancel buttons, the worker's steps
 // into the window, and the end of a run.
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
 #include <system_error>
@@ -10,6 +11,8 @@
 #include "app/frm_main.h"
 #include "common/site_base.h"
 #include "desktop/taskbar_button.h"
+#include "harvest/list_changes_text.h"
+#include "harvest/previous_list.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -21,7 +24,7 @@ namespace {
 
 // The status line keeps its right edge here whatever its text.
 constexpr int kStatusRight = 326;
-constexpr int kStatusTop = 201;
+constexpr int kStatusTop = 223;
 constexpr int kStatusHeight = 12;
 
 const QString kProposedFileName = QStringLiteral("QUELMO接骨・エステ一覧.csv");
@@ -114,8 +117,8 @@ std::optional<std::string> TFrmMain::PreparePageFile() {
 }
 
 RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::string& pageFile,
-                                       CsvEncoding encoding,
-                                       std::optional<ResumePoint> resume) const {
+                                       OutputChoice output,
+                                       std::optional<PreviousList> since) const {
   RunConditions conditions;
   conditions.categories[0] = {ToCp932(ui_->chkSelCtgr1->text()), ui_->chkSelCtgr1->isChecked()};
   conditions.categories[1] = {ToCp932(ui_->chkSelCtgr2->text()), ui_->chkSelCtgr2->isChecked()};
@@ -127,8 +130,10 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::s
   conditions.tempFilePath = pageFile;
   conditions.allPages = ui_->chkAllPages->isChecked();
   conditions.obeyRobotsTxt = !siteSetting_.ignoreRobots;
-  conditions.resume = std::move(resume);
-  conditions.encoding = encoding;
+  conditions.resume = std::move(output.resume);
+  conditions.encoding = output.encoding;
+  if (since) conditions.gonePath = NativePath(GoneFileName(FSaveFileName));
+  conditions.since = std::move(since);
   return conditions;
 }
 
@@ -140,11 +145,18 @@ void TFrmMain::btnActionClick() {
   if (!proxy) return;
   std::optional<OutputChoice> output = ChooseOutputFile();
   if (!output) return;
+  std::optional<PreviousList> since;
+  if (ui_->chkNewOnly->isChecked()) {
+    since = ChoosePreviousList();
+    if (!since) return;
+  }
+  // Only now, when nothing more is asked: a run given up before keeps the old file.
+  if (output->replaces && !DeleteOutputFile()) return;
   const std::optional<std::string> pageFile = PreparePageFile();
   if (!pageFile) return;
   EnterRunningState();
   services_.fetcher.UseProxy(*proxy);  // no run is under way, so no fetch either
-  StartWorker(TakeConditions(*siteBase, *pageFile, output->encoding, std::move(output->resume)));
+  StartWorker(TakeConditions(*siteBase, *pageFile, std::move(*output), std::move(since)));
 }
 
 // At least one category and one prefecture; otherwise the user is told what is missing.
@@ -159,8 +171,8 @@ bool TFrmMain::ConditionsChosen() {
   return anyRow;
 }
 
-// The CSV file (FSaveFileName) and its encoding, as chosen in the save dialog. nullopt when the
-// user gives up or an existing file can be neither gone on with nor deleted.
+// The CSV file (FSaveFileName) and its encoding, as chosen in the save dialog, and whether an
+// existing file is gone on with. nullopt when the user gives up.
 std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
   FSaveFileName = kProposedFileName;
   const std::optional<SaveFileChoice> chosen =
@@ -177,21 +189,42 @@ std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
            MessageAnswer::No}) != MessageAnswer::Yes) {
     return std::nullopt;
   }
-  if (!SettleExistingFile(output)) return std::nullopt;
-  return output;
-}
-
-// An existing output file is gone on with when it holds rows of this encoding and the user
-// says so; otherwise it is deleted. false (the user told) when it cannot be deleted.
-bool TFrmMain::SettleExistingFile(OutputChoice& output) {
-  const std::string path = NativePath(FSaveFileName);
-  output.resume = RowsToGoOnFrom(path, output.encoding);
+  // An existing file is gone on with when it holds rows of this encoding and the user says so;
+  // otherwise it is replaced.
+  output.resume = RowsToGoOnFrom(NativePath(FSaveFileName), output.encoding);
   if (output.resume && Ask({QStringLiteral("前回の続きから取得しますか？"),
                             QStringLiteral("再開確認"), MessageButtons::YesNo,
                             MessageIcon::Question, MessageAnswer::No}) != MessageAnswer::Yes) {
     output.resume.reset();
   }
-  if (output.resume || !DeleteFileAt(path)) return true;
+  output.replaces = !output.resume;
+  return output;
+}
+
+// The list of an earlier run, for a run that fetches only the shops it lacks. nullopt when the
+// user gives up or the file cannot be that list (the user told).
+std::optional<PreviousList> TFrmMain::ChoosePreviousList() {
+  const std::optional<QString> chosen = services_.shell.AskOpenFileName(
+      this, {QStringLiteral("前回のファイルを選択"), kCsvFilters, QStringLiteral("*.csv")});
+  if (!chosen) return std::nullopt;
+  // The run writes over the output and the gone file: the list it compares with is neither.
+  const QFileInfo file(*chosen);
+  if (file == QFileInfo(FSaveFileName) || file == QFileInfo(GoneFileName(FSaveFileName))) {
+    ShowError(
+        QStringLiteral("保存先と同じファイルは前回のファイルに指定できません。\n%1").arg(*chosen));
+    return std::nullopt;
+  }
+  Result<PreviousList> read = ReadPreviousList(NativePath(*chosen));
+  if (!read) {
+    ShowError(QString::fromStdString(read.failure().reason));
+    return std::nullopt;
+  }
+  return std::move(*read);
+}
+
+// false (the user told) when the existing output file cannot be deleted.
+bool TFrmMain::DeleteOutputFile() {
+  if (!DeleteFileAt(NativePath(FSaveFileName))) return true;
   ShowError(QStringLiteral(
       "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
   return false;
@@ -284,7 +317,9 @@ void TFrmMain::TellOutcome(const RunEnd& end) {
     case HarvestResult::kRowsWritten: {
       services_.shell.Beep();
       services_.shell.Flash(this);
-      QString text = QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？");
+      QString text = QStringLiteral("情報の取得が完了しました。\n");
+      if (end.changes) text += QString::fromStdString(ListChangesSummary(*end.changes)) + u'\n';
+      text += QStringLiteral("保存したファイルを開きますか？");
       if (!end.failedPages.empty()) {
         text += QStringLiteral("\n取得できなかったページが %1 件あります。")
                     .arg(end.failedPages.size());

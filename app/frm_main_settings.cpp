@@ -23,6 +23,7 @@ void TFrmMain::LoadSettings() {
   if (ui_->chkSelCtgr1->isChecked() && ui_->chkSelCtgr2->isChecked())
     ui_->chkCtgrAll->setChecked(true);
   ui_->chkAllPages->setChecked(saved->allPages);
+  ui_->chkNewOnly->setChecked(saved->newOnly);
 
   int ticked = 0;
   int firstTicked = -1;
@@ -45,6 +46,7 @@ void TFrmMain::SaveSettings() {
   settings.category1 = ui_->chkSelCtgr1->isChecked();
   settings.category2 = ui_->chkSelCtgr2->isChecked();
   settings.allPages = ui_->chkAllPages->isChecked();
+  settings.newOnly = ui_->chkNewOnly->isChecked();
   for (int row = 0; row < ui_->lstArea->count(); ++row) settings.rows.push_back(RowTicked(row));
   if (const std::optional<SettingsWriteFailure> failure =
           SaveSearchSettings(settings, setup_.places)) {

@@ -1,6 +1,7 @@
 #include "app/search_settings.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/ini_profile.h"
@@ -65,6 +66,8 @@ std::optional<SearchSettings> LoadSearchSettings(const std::string& path, int ro
   }
   settings.allPages =
       ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "AllPages", "0", path));
+  settings.newOnly =
+      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "NewOnly", "0", path));
   settings.siteBaseUrl = GetPrivateProfileString(kSiteSection, "BaseUrl", "", path);
   settings.proxy = GetPrivateProfileString(kSiteSection, "Proxy", "", path);
   settings.ignoreRobots =
@@ -88,9 +91,11 @@ std::optional<SettingsWriteFailure> SaveSearchSettings(const SearchSettings& set
       {"Category1", settings.category1 ? "1" : "0"},
       {"Category2", settings.category2 ? "1" : "0"},
       {"Area", area}};
-  if (settings.allPages ||
-      !GetPrivateProfileString(kConfigSection, "AllPages", "", places.settingsPath).empty()) {
-    values.emplace_back("AllPages", settings.allPages ? "1" : "0");
+  for (const auto& [key, ticked] :
+       {std::pair{"AllPages", settings.allPages}, std::pair{"NewOnly", settings.newOnly}}) {
+    if (ticked || !GetPrivateProfileString(kConfigSection, key, "", places.settingsPath).empty()) {
+      values.emplace_back(key, ticked ? "1" : "0");
+    }
   }
   for (const auto& [key, value] : values) {
     // The keys after a failing one are not written.

@@ -1,8 +1,9 @@
 // The search conditions as the settings file "qlm.ini" keeps them between starts: section
 // [Config], keys Category1 and Category2 ("1"/"0"), Area (one "1"/"0" per prefecture row) and
-// AllPages ("1"/"0", every page of a listing; absent reads as "0"). Beside them, and only read,
-// section [Site]: BaseUrl (another address of the site), Proxy (how to reach it) and
-// IgnoreRobots (a tick: the site's robots.txt is not obeyed).
+// AllPages ("1"/"0", every page of a listing; absent reads as "0") and NewOnly ("1"/"0", only the
+// shops a previous file lacks; absent reads as "0"). Beside them, and only read, section [Site]:
+// BaseUrl (another address of the site), Proxy (how to reach it) and IgnoreRobots (a tick: the
+// site's robots.txt is not obeyed).
 // Plain values and files, no window: the window shows what LoadSearchSettings gives and hands
 // SaveSearchSettings what it shows.
 #pragma once
@@ -20,6 +21,7 @@ struct SearchSettings {
   bool category2 = false;
   std::vector<bool> rows;  // one tick per prefecture row, in list order
   bool allPages = false;
+  bool newOnly = false;
   // [Site], as the file holds it and never saved: BaseUrl and Proxy empty when absent.
   std::string siteBaseUrl{};
   std::string proxy{};
@@ -38,8 +40,8 @@ struct SettingsWriteFailure {
 };
 
 // Writes the values into places.settingsPath, leaving every other line of the file alone.
-// AllPages is written once it has been ticked (or is in the file already), so a user who never
-// ticks it keeps the file as it always was.
+// AllPages and NewOnly are each written once ticked (or in the file already), so a user who
+// never ticks them keeps the file as it always was.
 // A per-user file is created at the first save, from the default file when there is one, so a
 // site address set there is kept. In portable mode nothing is written when the program's folder
 // is gone.

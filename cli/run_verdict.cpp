@@ -1,5 +1,7 @@
 #include "cli/run_verdict.h"
 
+#include "harvest/list_changes_text.h"
+
 namespace quelmo {
 
 RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
@@ -46,8 +48,7 @@ std::string FailedPagesText(const RunEnd& end) {
 
 std::string ListChangesText(const RunEnd& end) {
   if (!end.changes) return {};
-  return "新しい店舗: " + std::to_string(end.changes->newShops) +
-         " 件、掲載がなくなった店舗: " + std::to_string(end.changes->goneShops) + " 件\n";
+  return ListChangesSummary(*end.changes) + "\n";
 }
 
 std::string JobFilesText(const HarvestOptions& options, const RunEnd& end) {

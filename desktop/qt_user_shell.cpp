@@ -35,6 +35,18 @@ QMessageBox::Icon ToIcon(MessageIcon icon) {
   return QMessageBox::Information;
 }
 
+// Qt takes a filter's files only from the ASCII "(...)" at its end: a name such as
+// "CSVファイル UTF-8（*.csv）" would list no file. Every name gets the patterns appended, and
+// the dialog shows the names as they are.
+QStringList SetNameFilters(QFileDialog& dialog, const QStringList& names, const QString& patterns) {
+  QStringList qtFilters;
+  for (const QString& name : names) qtFilters << QStringLiteral("%1 (%2)").arg(name, patterns);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters(qtFilters);
+  if (!qtFilters.isEmpty()) dialog.selectNameFilter(qtFilters.constFirst());
+  return qtFilters;
+}
+
 }  // namespace
 
 MessageAnswer QtUserShell::ShowMessage(QWidget* owner, const MessageRequest& request) {
@@ -68,16 +80,7 @@ std::optional<SaveFileChoice> QtUserShell::AskSaveFileName(QWidget* owner,
   QFileDialog dialog(owner, request.title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  // Qt takes a filter's files only from the ASCII "(...)" at its end: a name such as
-  // "CSVファイル UTF-8（*.csv）" would list no file. Every name gets the patterns appended, and
-  // the dialog shows the names as they are.
-  QStringList qtFilters;
-  for (const QString& name : request.filters) {
-    qtFilters << QStringLiteral("%1 (%2)").arg(name, request.patterns);
-  }
-  dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setNameFilters(qtFilters);
-  if (!qtFilters.isEmpty()) dialog.selectNameFilter(qtFilters.constFirst());
+  const QStringList qtFilters = SetNameFilters(dialog, request.filters, request.patterns);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog.selectFile(request.proposedName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -86,6 +89,16 @@ std::optional<SaveFileChoice> QtUserShell::AskSaveFileName(QWidget* owner,
   const qsizetype filter = std::max(request.filters.indexOf(selected), qtFilters.indexOf(selected));
   return SaveFileChoice{dialog.selectedFiles().constFirst(),
                         filter < 0 ? 0 : static_cast<int>(filter)};
+}
+
+std::optional<QString> QtUserShell::AskOpenFileName(QWidget* owner,
+                                                    const OpenFileRequest& request) {
+  QFileDialog dialog(owner, request.title);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  SetNameFilters(dialog, request.filters, request.patterns);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
 }
 
 void QtUserShell::Beep() { QApplication::beep(); }

@@ -10,6 +10,7 @@ class QtUserShell : public UserShell {
   MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
   std::optional<SaveFileChoice> AskSaveFileName(QWidget* owner,
                                                 const SaveFileRequest& request) override;
+  std::optional<QString> AskOpenFileName(QWidget* owner, const OpenFileRequest& request) override;
   void Beep() override;
   void Flash(QWidget* window) override;
   bool OpenFile(const QString& path) override;

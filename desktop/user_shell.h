@@ -1,6 +1,6 @@
 // Everything modal or shell-like that the window asks of the desktop: message boxes, the save
-// dialog, the question sound, flashing the task button and opening a file. The window talks
-// only to this interface, so tests answer the questions without a person.
+// and open dialogs, the question sound, flashing the task button and opening a file. The window
+// talks only to this interface, so tests answer the questions without a person.
 #pragma once
 
 #include <QString>
@@ -39,6 +39,12 @@ struct SaveFileChoice {
   friend bool operator==(const SaveFileChoice&, const SaveFileChoice&) = default;
 };
 
+struct OpenFileRequest {
+  QString title;
+  QStringList filters;  // their names as the dialog shows them; the first is chosen at the start
+  QString patterns;     // the files that every filter lists, e.g. "*.csv"
+};
+
 class UserShell {
  public:
   virtual ~UserShell() = default;
@@ -48,6 +54,9 @@ class UserShell {
   // A save dialog that asks before an existing file is overwritten; nullopt when cancelled.
   virtual std::optional<SaveFileChoice> AskSaveFileName(QWidget* owner,
                                                         const SaveFileRequest& request) = 0;
+  // An open dialog for one existing file; nullopt when cancelled.
+  virtual std::optional<QString> AskOpenFileName(QWidget* owner,
+                                                 const OpenFileRequest& request) = 0;
   virtual void Beep() = 0;
   // Draws attention to the window's task button until the window is activated.
   virtual void Flash(QWidget* window) = 0;

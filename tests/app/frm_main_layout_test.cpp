@@ -32,7 +32,7 @@ class FrmMainLayoutTest : public QObject {
     TFrmMain& window = rig_->window();
     QCOMPARE(window.objectName(), QStringLiteral("FrmMain"));
     QCOMPARE(window.windowTitle(), QStringLiteral("QUELMO接骨・エステ情報取得ソフト"));
-    QCOMPARE(window.size(), QSize(334, 230));
+    QCOMPARE(window.size(), QSize(334, 252));
     QCOMPARE(window.minimumSize(), window.maximumSize());  // not resizable
     QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -58,13 +58,15 @@ class FrmMainLayoutTest : public QObject {
     QTest::newRow("chkSelCtgr2") << "grp01" << QRect(12, 42, 157, 17) << " マッサージ・エステサロン"
                                  << true;
     QTest::newRow("chkArea") << "FrmMain" << QRect(197, 10, 108, 17) << " 都道府県選択 " << true;
-    QTest::newRow("lstArea") << "FrmMain" << QRect(194, 33, 132, 164) << QString() << true;
-    QTest::newRow("btnAction") << "FrmMain" << QRect(8, 109, 177, 28) << "取得開始 (&R)" << true;
-    QTest::newRow("btnClear") << "FrmMain" << QRect(8, 139, 177, 28) << "クリア (&N)" << true;
-    QTest::newRow("btnCancel") << "FrmMain" << QRect(8, 169, 177, 28) << "キャンセル (&C)" << false;
-    QTest::newRow("lblStatus") << "FrmMain" << QRect(310, 201, 16, 12)
+    QTest::newRow("lstArea") << "FrmMain" << QRect(194, 33, 132, 186) << QString() << true;
+    QTest::newRow("chkAllPages") << "FrmMain" << QRect(20, 87, 97, 17) << "全ページ取得" << true;
+    QTest::newRow("chkNewOnly") << "FrmMain" << QRect(20, 109, 109, 17) << "新しい店舗のみ" << true;
+    QTest::newRow("btnAction") << "FrmMain" << QRect(8, 131, 177, 28) << "取得開始 (&R)" << true;
+    QTest::newRow("btnClear") << "FrmMain" << QRect(8, 161, 177, 28) << "クリア (&N)" << true;
+    QTest::newRow("btnCancel") << "FrmMain" << QRect(8, 191, 177, 28) << "キャンセル (&C)" << false;
+    QTest::newRow("lblStatus") << "FrmMain" << QRect(310, 223, 16, 12)
                                << ideographicSpace.repeated(2) << true;
-    QTest::newRow("prgBar") << "FrmMain" << QRect(0, 214, 334, 16) << QString() << true;
+    QTest::newRow("prgBar") << "FrmMain" << QRect(0, 236, 334, 16) << QString() << true;
   }
 
   void controls() {
@@ -142,7 +144,8 @@ class FrmMainLayoutTest : public QObject {
 
   void tabOrder() {
     const QStringList expected = {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2", "chkArea",
-                                  "lstArea",    "btnAction",   "btnClear",    "btnCancel"};
+                                  "lstArea",    "chkAllPages", "chkNewOnly",  "btnAction",
+                                  "btnClear",   "btnCancel"};
     QStringList chain;
     QWidget* first = rig_->box("chkCtgrAll");
     QWidget* widget = first;

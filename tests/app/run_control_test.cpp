@@ -42,8 +42,9 @@ const MessageRequest kNothingFound{QStringLiteral("該当する情報は見つ�
                                    MessageIcon::Information, MessageAnswer::Ok};
 
 // What a run locks: everything that sets its conditions, and the start button.
-const char* const kConditionControls[] = {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2", "chkArea",
-                                          "lstArea",    "chkAllPages", "btnAction",   "btnClear"};
+const char* const kConditionControls[] = {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2",
+                                          "chkArea",    "lstArea",     "chkAllPages",
+                                          "chkNewOnly", "btnAction",   "btnClear"};
 const MessageRequest kResumeQuestion{QStringLiteral("前回の続きから取得しますか？"),
                                      QStringLiteral("再開確認"), MessageButtons::YesNo,
                                      MessageIcon::Question, MessageAnswer::No};
@@ -679,7 +680,7 @@ class RunControlTest : public QObject {
     QVERIFY(QDir().mkpath(rig_->path(QStringLiteral("tmp.dat/kept"))));
     QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
     rig_->chooseTokyoListing();
-    QVERIFY(rig_->startHeldAt(std::string(kSite) + "/robots.txt"));
+    QVERIFY(rig_->startHeldAt(RobotsTxtUrl()));
     rig_->shell.QueueAnswer(MessageAnswer::Yes, [this] {
       rig_->site.Release();
       QVERIFY(rig_->waitUntilIdle());

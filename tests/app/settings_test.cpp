@@ -144,27 +144,45 @@ class SettingsTest : public QObject {
     QCOMPARE(Setting(rig, "Config", "Area"), std::string(12, '0') + "1" + std::string(34, '0'));
   }
 
-  // The box for every page comes back as it was closed. A file that never had it ticked keeps
-  // its lines as they were.
-  void allPages_savedOnceTickedAndRestored() {
+  // The boxes for every page and for new shops only come back as they were closed. A file that
+  // never had one ticked keeps its lines as they were.
+  void optionBox_savedOnceTickedAndRestored_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("otherKey");  // the other box's key, never written here
+    QTest::newRow("全ページ取得") << "chkAllPages"
+                                  << "AllPages"
+                                  << "NewOnly";
+    QTest::newRow("新しい店舗のみ") << "chkNewOnly"
+                                    << "NewOnly"
+                                    << "AllPages";
+  }
+
+  void optionBox_savedOnceTickedAndRestored() {
+    QFETCH(QString, box);
+    QFETCH(QString, key);
+    QFETCH(QString, otherKey);
+    const std::string boxName = box.toStdString();
+    const std::string keyName = key.toStdString();
     WindowRig rig;
     rig.writeSettings("[Config]\r\nCategory1=1\r\n");
     rig.Open();
-    QVERIFY(!rig.box("chkAllPages")->isChecked());
+    QVERIFY(!rig.box(boxName.c_str())->isChecked());
     QVERIFY(rig.window().close());
-    QCOMPARE(Setting(rig, "Config", "AllPages"), "<missing>");
+    QCOMPARE(Setting(rig, "Config", keyName.c_str()), "<missing>");
 
     for (const bool ticked : {true, false}) {
       rig.Open();
-      rig.box("chkAllPages")->click();
-      QCOMPARE(rig.box("chkAllPages")->isChecked(), ticked);
+      rig.box(boxName.c_str())->click();
+      QCOMPARE(rig.box(boxName.c_str())->isChecked(), ticked);
       QVERIFY(rig.window().close());
-      QCOMPARE(Setting(rig, "Config", "AllPages"), ticked ? "1" : "0");
+      QCOMPARE(Setting(rig, "Config", keyName.c_str()), ticked ? "1" : "0");
       rig.Open();
-      QCOMPARE(rig.box("chkAllPages")->isChecked(), ticked);
+      QCOMPARE(rig.box(boxName.c_str())->isChecked(), ticked);
       QVERIFY(rig.window().close());
     }
     QCOMPARE(Setting(rig, "Config", "Category1"), "1");
+    QCOMPARE(Setting(rig, "Config", otherKey.toStdString().c_str()), "<missing>");
   }
 
   void clearing_isNotSavedUntilClose() {

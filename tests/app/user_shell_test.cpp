@@ -2,6 +2,7 @@
 // there is one: caption (byte for byte, also as the window manager reads it), text, icon,
 // buttons and default as asked, modal and on top; the button pressed comes back as the answer.
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -213,6 +214,53 @@ class UserShellTest : public QObject {
 
     WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     QCOMPARE(shell.AskSaveFileName(&owner, request), std::nullopt);
+  }
+
+  // The open dialog takes an existing file, and its full-width filter lists the CSV files too.
+  void openDialog() {
+    const OpenFileRequest request{
+        QStringLiteral("前回のファイルを選択"),
+        {QStringLiteral("CSVファイル (*.csv)"), QStringLiteral("CSVファイル UTF-8（*.csv）")},
+        QStringLiteral("*.csv")};
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath(QStringLiteral("last.csv"));
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct {
+      QString title;
+      QStringList filtersShown;
+      QStringList filesListed[2];
+      bool opening = false;
+    } seen;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* files = dialog->findChild<QFileSystemModel*>();
+      for (int i = 0; types != nullptr && i < types->count(); ++i) {
+        seen.filtersShown << types->itemText(i);
+      }
+      seen.title = dialog->windowTitle();
+      seen.opening = dialog->acceptMode() == QFileDialog::AcceptOpen &&
+                     dialog->fileMode() == QFileDialog::ExistingFile;
+      for (int i : {0, 1}) {
+        dialog->selectNameFilter(dialog->nameFilters().value(i));
+        if (files != nullptr) seen.filesListed[i] = files->nameFilters();
+      }
+      dialog->selectFile(chosen);
+      QMetaObject::invokeMethod(dialog, "accept");  // as the open button does
+    });
+    QtUserShell shell;
+    QWidget owner;
+    owner.show();
+    QCOMPARE(shell.AskOpenFileName(&owner, request), std::optional(chosen));
+    QCOMPARE(seen.title, request.title);
+    QCOMPARE(seen.filtersShown, request.filters);
+    QCOMPARE(seen.filesListed[0], QStringList{QStringLiteral("*.csv")});
+    QCOMPARE(seen.filesListed[1], QStringList{QStringLiteral("*.csv")});
+    QVERIFY(seen.opening);
+
+    WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QCOMPARE(shell.AskOpenFileName(&owner, request), std::nullopt);
   }
 
   // The session ending closes what is open, each with its Escape answer: a question says No,

@@ -13,6 +13,8 @@ void ScriptedUserShell::QueueSaveFileName(const QString& path, int filter) {
   saveNames_.push_back({path, filter});
 }
 
+void ScriptedUserShell::QueueOpenFileName(const QString& path) { openNames_.push_back(path); }
+
 std::vector<MessageRequest> ScriptedUserShell::messages() const {
   std::vector<MessageRequest> shown;
   for (const ShellCall& call : calls_) {
@@ -27,7 +29,7 @@ int ScriptedUserShell::count(ShellCall::Kind kind) const {
 }
 
 MessageAnswer ScriptedUserShell::ShowMessage(QWidget*, const MessageRequest& request) {
-  calls_.push_back({ShellCall::Kind::Message, request, {}, {}});
+  calls_.push_back({ShellCall::Kind::Message, request, {}, {}, {}});
   if (answers_.empty()) return request.defaultButton;
   Answer next = std::move(answers_.front());
   answers_.pop_front();
@@ -37,7 +39,7 @@ MessageAnswer ScriptedUserShell::ShowMessage(QWidget*, const MessageRequest& req
 
 std::optional<SaveFileChoice> ScriptedUserShell::AskSaveFileName(QWidget*,
                                                                  const SaveFileRequest& request) {
-  calls_.push_back({ShellCall::Kind::SaveDialog, {}, request, {}});
+  calls_.push_back({ShellCall::Kind::SaveDialog, {}, request, {}, {}});
   if (saveNames_.empty()) return std::nullopt;
   const SaveFileChoice choice = saveNames_.front();
   saveNames_.pop_front();
@@ -45,16 +47,28 @@ std::optional<SaveFileChoice> ScriptedUserShell::AskSaveFileName(QWidget*,
   return choice;
 }
 
-void ScriptedUserShell::Beep() { calls_.push_back({ShellCall::Kind::Beep, {}, {}, {}}); }
+std::optional<QString> ScriptedUserShell::AskOpenFileName(QWidget*,
+                                                          const OpenFileRequest& request) {
+  calls_.push_back({ShellCall::Kind::OpenDialog, {}, {}, {}, request});
+  if (openNames_.empty()) return std::nullopt;
+  const QString path = openNames_.front();
+  openNames_.pop_front();
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
 
-void ScriptedUserShell::Flash(QWidget*) { calls_.push_back({ShellCall::Kind::Flash, {}, {}, {}}); }
+void ScriptedUserShell::Beep() { calls_.push_back({ShellCall::Kind::Beep, {}, {}, {}, {}}); }
+
+void ScriptedUserShell::Flash(QWidget*) {
+  calls_.push_back({ShellCall::Kind::Flash, {}, {}, {}, {}});
+}
 
 void ScriptedUserShell::CloseOpenDialogs() {
-  calls_.push_back({ShellCall::Kind::CloseDialogs, {}, {}, {}});
+  calls_.push_back({ShellCall::Kind::CloseDialogs, {}, {}, {}, {}});
 }
 
 bool ScriptedUserShell::OpenFile(const QString& path) {
-  calls_.push_back({ShellCall::Kind::Open, {}, {}, path});
+  calls_.push_back({ShellCall::Kind::Open, {}, {}, path, {}});
   return true;
 }
 

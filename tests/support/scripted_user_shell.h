@@ -1,4 +1,4 @@
-// A user shell for tests: questions and the save dialog are answered from queues at once,
+// A user shell for tests: questions and the file dialogs are answered from queues at once,
 // and every call is recorded with its texts, so a test never waits for a person.
 #pragma once
 
@@ -11,11 +11,12 @@
 namespace quelmo {
 
 struct ShellCall {
-  enum class Kind { Message, SaveDialog, Beep, Flash, Open, CloseDialogs };
+  enum class Kind { Message, SaveDialog, OpenDialog, Beep, Flash, Open, CloseDialogs };
   Kind kind = Kind::Message;
   MessageRequest message;  // Kind::Message
   SaveFileRequest save;    // Kind::SaveDialog
   QString path;            // Kind::Open
+  OpenFileRequest open;    // Kind::OpenDialog
 };
 
 class ScriptedUserShell : public UserShell {
@@ -29,15 +30,20 @@ class ScriptedUserShell : public UserShell {
   // The next save dialog returns path, saved with the filter of that index; an empty path, or
   // no queued answer, cancels it.
   void QueueSaveFileName(const QString& path, int filter = 0);
+  // The next open dialog returns path; an empty path, or no queued answer, cancels it.
+  void QueueOpenFileName(const QString& path);
 
   const std::vector<ShellCall>& calls() const { return calls_; }
   std::vector<MessageRequest> messages() const;  // the message boxes shown, in order
   int count(ShellCall::Kind kind) const;
-  bool answersLeft() const { return !answers_.empty() || !saveNames_.empty(); }
+  bool answersLeft() const {
+    return !answers_.empty() || !saveNames_.empty() || !openNames_.empty();
+  }
 
   MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
   std::optional<SaveFileChoice> AskSaveFileName(QWidget* owner,
                                                 const SaveFileRequest& request) override;
+  std::optional<QString> AskOpenFileName(QWidget* owner, const OpenFileRequest& request) override;
   void Beep() override;
   void Flash(QWidget* window) override;
   bool OpenFile(const QString& path) override;
@@ -51,6 +57,7 @@ class ScriptedUserShell : public UserShell {
   };
   std::deque<Answer> answers_;
   std::deque<SaveFileChoice> saveNames_;
+  std::deque<QString> openNames_;
   std::vector<ShellCall> calls_;
 };
 
