@@ -12,6 +12,7 @@
 
 #include "app/application_setup.h"
 #include "app/title_frame_style.h"
+#include "desktop/program_icon.h"
 #include "desktop/taskbar_button.h"
 #include "desktop/vista_alt_fix.h"
 #include "ui_frm_main.h"
@@ -64,6 +65,8 @@ TFrmMain::~TFrmMain() {
 }
 void TFrmMain::FormCreate() {
   new TVistaAltFix(this);  // owned by the window
+  // Title bars and task switchers show it; the message boxes and the dialog take it from here.
+  setWindowIcon(ProgramIcon());
   FTaskbarReady = setup_.taskbarProgress && services_.taskbar.Initialize();
 }
 
@@ -126,6 +129,15 @@ void TFrmMain::CloseOnSignal() {
   // A box or dialog open now answers as if the user had pressed Escape, once control returns to
   // it; the reaction that opened it then runs to its end.
   services_.shell.CloseOpenDialogs();
+}
+
+void TFrmMain::BringToFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
+  // Many window managers refuse focus to a program that did not get input; the flash stops when
+  // the window is activated.
+  if (!isActiveWindow()) services_.shell.Flash(this);
 }
 
 void TFrmMain::EndProgram() {

@@ -64,6 +64,10 @@ class TFrmMain : public QWidget, private HarvestHost {
   // follows (at the run's end notice when one is under way).
   void CloseOnSignal();
 
+  // Another start of the program asked for the window: back from the task bar and to the front,
+  // or its task button flashed where the window manager keeps the focus elsewhere.
+  void BringToFront();
+
  signals:
   // The user closed the window during a run and the run has now ended: the program should end.
   void applicationEndRequested();
@@ -78,7 +82,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void Synchronize(const std::function<void()>& step) override;
   void InitProgress(int totalSteps) override;
   void StepProgress() override;
-  void UpdateStatus(const std::string& statusLine) override;
+  void UpdateStatus(const ListingProgress& progress) override;
   void NotifyFinished(const RunEnd& end) override;
 
   void FormCreate();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QThread>
 #include <system_error>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "app/frm_main.h"
 #include "common/site_base.h"
 #include "desktop/taskbar_button.h"
+#include "harvest/fetch_report.h"
 #include "harvest/list_changes_text.h"
 #include "harvest/previous_list.h"
 #include "harvest/resume_file.h"
@@ -56,6 +58,15 @@ std::optional<QString> EndFailureText(const RunEnd& end) {
         .arg(QString::fromStdString(*end.unexpectedError));
   }
   return std::nullopt;
+}
+
+// One line for each page that failed, as the command line lists them.
+QString FailedPagesDetails(const RunEnd& end) {
+  QStringList lines;
+  for (const PageFetch& page : end.failedPages) {
+    lines << QString::fromStdString(FetchSummary(page));
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 // A file that a run wrote in this encoding and that holds at least one row can be gone on with:
@@ -325,7 +336,7 @@ void TFrmMain::TellOutcome(const RunEnd& end) {
                     .arg(end.failedPages.size());
       }
       if (Ask({text, QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question,
-               MessageAnswer::No}) == MessageAnswer::Yes) {
+               MessageAnswer::No, FailedPagesDetails(end)}) == MessageAnswer::Yes) {
         if (FileExists(NativePath(FSaveFileName))) {
           services_.shell.OpenFile(FSaveFileName);
         } else {
@@ -390,9 +401,9 @@ void TFrmMain::StepProgress() {
   }
 }
 
-void TFrmMain::UpdateStatus(const std::string& statusLine) {
+void TFrmMain::UpdateStatus(const ListingProgress& progress) {
   if (tearingDown_) return;
-  SetStatusText(FromCp932(statusLine));
+  SetStatusText(FromCp932(StatusLine(progress)));
 }
 
 void TFrmMain::NotifyFinished(const RunEnd& end) {

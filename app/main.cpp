@@ -1,5 +1,7 @@
 // The program: one instance per user, one window.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <exception>
 
@@ -7,6 +9,7 @@
 #include "app/frm_main.h"
 #include "app/main_loop.h"
 #include "common/page_fetcher.h"
+#include "desktop/front_requests.h"
 #include "desktop/qt_user_shell.h"
 #include "desktop/session_end_signals.h"
 #include "desktop/taskbar_button.h"
@@ -15,12 +18,24 @@
 #include "platform/instance_lock.h"
 #include "platform/os_version.h"
 
+namespace {
+
+constexpr char kInstanceName[] = "QuelmoBeauty_Search";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   using namespace quelmo;
 
-  // A second start ends at once and shows nothing.
-  const InstanceLock instance("QuelmoBeauty_Search");
-  if (!instance.acquired()) return 1;
+  // A second start shows nothing and ends at once, once it has asked the running copy to
+  // bring its window to the front.
+  const InstanceLock instance(kInstanceName);
+  const QString frontSocket = QFile::decodeName(InstanceFilePath(kInstanceName, ".socket").c_str());
+  if (!instance.acquired()) {
+    QCoreApplication asking(argc, argv);
+    AskToComeToFront(frontSocket);
+    return 1;
+  }
 
   // Both before any thread: the blocked signals must be blocked in every thread, and libcurl's
   // global set-up is not thread-safe.
@@ -40,6 +55,8 @@ int main(int argc, char* argv[]) {
                     {DecideFilePlaces(GatherPlaceFacts(QUELMO_INSTALL_BINDIR)),
                      SupportsTaskbarProgress(QueryOsVersion())});
     SessionEndSignals sessionEnd(stopSignals);
+    FrontRequests frontRequests(frontSocket);
+    QObject::connect(&frontRequests, &FrontRequests::requested, &window, &TFrmMain::BringToFront);
     return RunMainWindow(window, &sessionEnd);
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),

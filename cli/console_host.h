@@ -2,6 +2,7 @@
 // to an output stream (stderr).
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -11,14 +12,17 @@ namespace quelmo {
 
 class ConsoleHost : public HarvestHost {
  public:
-  // On a terminal one progress line is redrawn in place for the whole run; otherwise each listing
-  // gets one line with its last status, so logs and pipes stay readable.
-  ConsoleHost(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+  // On a terminal one progress line, with the time left, is redrawn in place for the whole run,
+  // cut to the terminal's columns (0: unknown, not cut); otherwise each listing gets one line
+  // with its last status, so logs and pipes stay readable. pause: the run's pause after each
+  // fetch, which the time left counts in.
+  ConsoleHost(std::FILE* out, bool terminal, std::chrono::milliseconds pause, int columns = 0)
+      : out_(out), terminal_(terminal), pause_(pause), columns_(columns) {}
 
   void Synchronize(const std::function<void()>& step) override { step(); }
   void InitProgress(int totalSteps) override;
   void StepProgress() override;
-  void UpdateStatus(const std::string& statusLine) override;
+  void UpdateStatus(const ListingProgress& progress) override;
   void NotifyFinished(const RunEnd& end) override;  // ends the progress output, keeps end
 
   // Ends the pending progress line with a line feed, so that what follows starts on a line of its
@@ -31,6 +35,8 @@ class ConsoleHost : public HarvestHost {
  private:
   std::FILE* out_;
   bool terminal_;
+  std::chrono::milliseconds pause_;
+  int columns_;
   int total_ = 0;
   int position_ = 0;
   std::string line_;      // UTF-8, the last status shown or pending

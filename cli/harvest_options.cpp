@@ -9,6 +9,7 @@
 #include <getopt.h>
 
 #include "cli/harvest_job.h"
+#include "cli/program_name.h"
 #include "common/site_base.h"
 #include "common/site_link.h"
 #include "platform/whole_number.h"
@@ -50,6 +51,7 @@ bool ParsePrefectures(std::string_view value, std::array<bool, kPrefectureNames.
 enum OptionId : int {
   kOptHelp = 'h',
   kOptOut = 256,
+  kOptVersion,
   kOptCategory,
   kOptPref,
   kOptSite,
@@ -85,6 +87,7 @@ constexpr option kLongOptions[] = {
     {"proxy", required_argument, nullptr, kOptProxy},
     {"ignore-robots", no_argument, nullptr, kOptIgnoreRobots},
     {"help", no_argument, nullptr, kOptHelp},
+    {"version", no_argument, nullptr, kOptVersion},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -229,8 +232,8 @@ UsageProblem ApplyOption(int id, const std::string& value, HarvestOptions& optio
   return std::nullopt;
 }
 
-// What getopt_long answered for the word at argv[optind - 1], other than --help: a problem it
-// found, an option given twice, or the option applied to options.
+// What getopt_long answered for the word at argv[optind - 1], other than --help and --version:
+// a problem it found, an option given twice, or the option applied to options.
 UsageProblem ReadOption(int id, char* const* argv, std::set<int>& seen, HarvestOptions& options) {
   if (id == '?') {
     // glibc names a known option given a value it does not take by its id, an unknown long
@@ -272,7 +275,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 // getopt_long wants a mutable argv with the program's name in front, ending in a null pointer.
 class GetoptArgv {
  public:
-  explicit GetoptArgv(const std::vector<std::string>& args) : words_{"quelmo-harvest"} {
+  explicit GetoptArgv(const std::vector<std::string>& args) : words_{std::string(kProgramName)} {
     words_.insert(words_.end(), args.begin(), args.end());
     for (std::string& word : words_) pointers_.push_back(word.data());
     pointers_.push_back(nullptr);
@@ -306,8 +309,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   std::set<int> seen;
   for (int id;
        (id = getopt_long(words.argc(), words.argv(), "+:h", kLongOptions, nullptr)) != -1;) {
-    if (id == kOptHelp) {
-      parsed.kind = ParsedCommandLine::Kind::kHelp;
+    if (id == kOptHelp || id == kOptVersion) {
+      parsed.kind =
+          id == kOptHelp ? ParsedCommandLine::Kind::kHelp : ParsedCommandLine::Kind::kVersion;
       return parsed;
     }
     if (UsageProblem problem = ReadOption(id, words.argv(), seen, options)) {
@@ -349,62 +353,67 @@ std::optional<std::string> CheckRunOptions(const HarvestOptions& options) {
   return std::nullopt;
 }
 
+// Each line fits a terminal of 80 columns, a Japanese character taking two.
 const std::string& UsageText() {
   static const std::string text =
-      "使い方: quelmo-harvest --out FILE --category N [--category N] --pref "
-      "CODES\n"
-      "                      [--site URL] [--pause-ms MS] [--give-up-after N] [--all-pages]\n"
-      "                      [--resume] [--encoding cp932|utf-8] [--report FILE]\n"
-      "                      [--unique] [--since OLD.csv [--gone FILE]]\n"
-      "                      [--proxy URL|system] [--ignore-robots]\n"
-      "       quelmo-harvest --job NAME [--site URL] [--pause-ms MS] [--give-up-after N]\n"
-      "                      [--all-pages] [--encoding cp932|utf-8] [--report FILE] [--unique]\n"
-      "                      [--proxy URL|system] [--ignore-robots]\n"
+      "使い方: quelmo-harvest --out FILE --category N [--category N] --pref CODES\n"
+      "                       [--site URL] [--pause-ms MS] [--give-up-after N]\n"
+      "                       [--all-pages] [--resume] [--encoding cp932|utf-8]\n"
+      "                       [--report FILE] [--unique]\n"
+      "                       [--since OLD.csv [--gone FILE]]\n"
+      "                       [--proxy URL|system] [--ignore-robots]\n"
+      "        quelmo-harvest --job NAME [--site URL] [--pause-ms MS]\n"
+      "                       [--give-up-after N] [--all-pages]\n"
+      "                       [--encoding cp932|utf-8] [--report FILE] [--unique]\n"
+      "                       [--proxy URL|system] [--ignore-robots]\n"
+      "        quelmo-harvest --help | --version\n"
       "\n"
-      "QUELMO の店舗情報を集め、Shift-JIS（または UTF-8）の CSV ファイルに書き出します。\n"
+      "QUELMO の店舗情報を集め、CSV ファイル（Shift-JIS または UTF-8）に書き出します。\n"
       "\n"
-      "  --out FILE     書き出す CSV "
-      "ファイル（指定したパスに作成し、既存の内容は消えます。--resume では続きを書き足します）\n"
-      "  --category N   分類: 1 = 接骨・鍼灸院、2 = "
-      "マッサージ・エステサロン（繰り返し指定可）\n"
-      "  --pref CODES   都道府県コード 1〜47 のカンマ区切り（例: "
-      "13,14）、または all\n"
-      "  --site URL     サイトのアドレス（http または https、既定: " +
+      "  --out FILE     書き出す CSV ファイル（新しく作成し、既存の内容は消えます。\n"
+      "                 --resume では続きを書き足します）\n"
+      "  --category N   分類: 1 = 接骨・鍼灸院、2 = マッサージ・エステサロン\n"
+      "                 （繰り返し指定可）\n"
+      "  --pref CODES   都道府県コード 1〜47 のカンマ区切り（例: 13,14）、または all\n"
+      "  --site URL     サイトのアドレス（http または https、\n"
+      "                 既定: " +
       std::string(kDefaultSiteBase) +
       "）\n"
-      "  --pause-ms MS  ページを1つ取得するごとの待ち時間（ミリ秒、既定: "
-      "1000。1000 未満はループバックのサイトのみ）\n"
-      "  --give-up-after N  取得できないページが N 件続いたら中断します（既定: 10、0 "
-      "は中断しない）\n"
+      "  --pause-ms MS  ページを1つ取得するごとの待ち時間（ミリ秒、既定: 1000。\n"
+      "                 1000 未満はループバックのサイトのみ）\n"
+      "  --give-up-after N\n"
+      "                 取得できないページが N 件続いたら中断します（既定: 10、\n"
+      "                 0 は中断しない）\n"
       "  --all-pages    一覧の次のページ（rel=\"next\"）もたどり、全ページを取得します\n"
-      "  --resume       既存の出力ファイルの続きから取得します（取得済みの店舗は読みません）\n"
+      "  --resume       既存の出力ファイルの続きから取得します（取得済みの店舗は\n"
+      "                 読みません）\n"
       "  --encoding E   出力の文字コード: cp932（既定）または utf-8（BOM 付き）\n"
       "  --report FILE  ページの取得結果を1件1行の JSON で書き出すファイル\n"
-      "  --unique       同じ店舗は何度リンクされていても1回だけ取得し、1行だけ書き出します\n"
-      "  --since OLD    以前にこのツールで書き出した CSV "
-      "にない店舗だけを取得し、書き出します（--unique を含む）\n"
-      "  --gone FILE    OLD の行のうち、最後まで読んだ一覧から掲載がなくなった店舗の行を書き出す"
-      "ファイル\n"
-      "  --job NAME     ジョブのファイル $XDG_CONFIG_HOME/quelmo/jobs/NAME.ini"
-      "（~/.config/quelmo/jobs/NAME.ini）の条件で取得し、\n"
-      "                 [Job] OutDir に NAME_日時.csv を書き出します（NewOnly=1 "
-      "では新しい店舗だけと NAME_日時_掲載終了.csv）\n"
+      "  --unique       同じ店舗は何度リンクされていても1回だけ取得し、1行だけ\n"
+      "                 書き出します\n"
+      "  --since OLD    以前にこのツールで書き出した CSV にない店舗だけを取得し、\n"
+      "                 書き出します（--unique を含む）\n"
+      "  --gone FILE    OLD の行のうち、最後まで読んだ一覧から掲載がなくなった\n"
+      "                 店舗の行を書き出すファイル\n"
+      "  --job NAME     ジョブのファイル $XDG_CONFIG_HOME/quelmo/jobs/NAME.ini\n"
+      "                 （~/.config/quelmo/jobs/NAME.ini）の条件で取得し、\n"
+      "                 [Job] OutDir に NAME_日時.csv を書き出します（NewOnly=1\n"
+      "                 では新しい店舗だけと NAME_日時_掲載終了.csv）\n"
       "  --proxy P      接続に使うプロキシ: http://HOST:PORT、socks5h://HOST:PORT、\n"
       "                 system（環境変数 https_proxy 等に従う）のいずれか。既定は直接\n"
       "  --ignore-robots\n"
       "                 robots.txt を読まず従わない（自分のサイトか許可のある時のみ）\n"
       "  -h, --help     この説明を表示します\n"
+      "  --version      プログラム名とバージョンを表示します\n"
       "\n"
-      "分類は 1、2 "
-      "の順に、都道府県はコードの順に、それぞれ1回ずつ取得します。\n"
+      "分類は 1、2 の順に、都道府県はコードの順に、それぞれ1回ずつ取得します。\n"
       "\n"
       "終了コード: 0 書き出し完了（すべてのページを取得）、1 該当なし、2 引数の誤り、\n"
-      "            3 "
-      "サイトにアクセスできない・ページを読み取れない・途中で中断した（書き出しなし）、\n"
+      "            3 サイトにアクセスできない・ページを読み取れない・途中で中断した\n"
+      "              （書き出しなし）、\n"
       "            4 出力ファイル（または一時ファイル）に書き込めない、\n"
-      "            5 書き出し完了（取得できなかったページあり、または途中で中断）、6 "
-      "予期しないエラー、\n"
-      "            130 中断（SIGINT / SIGTERM）\n";
+      "            5 書き出し完了（取得できなかったページあり、または途中で中断）、\n"
+      "            6 予期しないエラー、130 中断（SIGINT / SIGTERM）\n";
   return text;
 }
 

@@ -36,7 +36,7 @@ struct HarvestOptions {
 };
 
 struct ParsedCommandLine {
-  enum class Kind { kRun, kHelp, kUsageError };
+  enum class Kind { kRun, kHelp, kVersion, kUsageError };
   Kind kind = Kind::kUsageError;
   HarvestOptions options;  // meaningful for kRun
   std::string error;       // one line, UTF-8, for kUsageError

@@ -1,4 +1,5 @@
 // quelmo-harvest: the harvest engine run from the command line, for automation and tests.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -9,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "cli/console_host.h"
 #include "cli/harvest_job.h"
 #include "cli/harvest_options.h"
 #include "cli/json_lines_report.h"
+#include "cli/program_name.h"
 #include "cli/run_verdict.h"
 #include "cli/stop_signal_watcher.h"
 #include "common/page_fetcher.h"
@@ -33,8 +36,13 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  if (parsed.kind == ParsedCommandLine::Kind::kVersion) {
+    std::printf("%s %s\n", kProgramName.data(), kProgramVersion.data());
+    return 0;
+  }
   if (parsed.kind == ParsedCommandLine::Kind::kUsageError) {
-    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    std::fputs(ProgramMessage(parsed.error).c_str(), stderr);
+    std::fprintf(stderr, "詳しくは '%s --help' を実行してください。\n", kProgramName.data());
     return kExitUsage;
   }
   HarvestOptions options = parsed.options;
@@ -42,21 +50,23 @@ int main(int argc, char** argv) {
   if (!options.jobName.empty()) {
     Result<JobRun> job = PrepareJobRun(std::time(nullptr), options);
     if (!job) {
-      std::fprintf(stderr, "%s\n", job.failure().reason.c_str());
+      std::fputs(ProgramMessage(job.failure().reason).c_str(), stderr);
       return kExitUsage;
     }
     std::error_code error;
     std::filesystem::create_directories(job->outDir, error);
     if (error) {
-      std::fprintf(stderr, "出力先のフォルダを作成できませんでした: %s (%s)\n", job->outDir.c_str(),
-                   error.message().c_str());
+      std::fputs(ProgramMessage("出力先のフォルダを作成できませんでした: " + job->outDir + " (" +
+                                error.message() + ")")
+                     .c_str(),
+                 stderr);
       return kExitOutputFailure;
     }
     since = std::move(job->since);
   } else if (!options.sincePath.empty()) {
     Result<PreviousList> read = ReadPreviousList(options.sincePath);
     if (!read) {
-      std::fprintf(stderr, "%s\n", read.failure().reason.c_str());
+      std::fputs(ProgramMessage(read.failure().reason).c_str(), stderr);
       return kExitUsage;
     }
     since = std::move(*read);
@@ -67,7 +77,7 @@ int main(int argc, char** argv) {
   if (options.resume) {
     ResumeRead read = ReadResumePoint(options.outputPath, options.encoding);
     if (!read.point) {
-      std::fprintf(stderr, "%s\n", read.problem.c_str());
+      std::fputs(ProgramMessage(read.problem).c_str(), stderr);
       return kExitUsage;
     }
     resume = std::move(read.point);
@@ -83,22 +93,28 @@ int main(int argc, char** argv) {
 
   const Result<PrivateTempDir> tempDir = PrivateTempDir::Create(TempFolder(), "quelmo-harvest-");
   if (!tempDir) {
-    std::fprintf(stderr, "一時フォルダを作成できませんでした: %s\n",
-                 tempDir.failure().reason.c_str());
+    std::fputs(
+        ProgramMessage("一時フォルダを作成できませんでした: " + tempDir.failure().reason).c_str(),
+        stderr);
     return kExitOutputFailure;
   }
   std::unique_ptr<JsonLinesReport> report;
   if (!options.reportPath.empty()) {
     Result<std::unique_ptr<JsonLinesReport>> created = JsonLinesReport::Create(options.reportPath);
     if (!created) {
-      std::fprintf(stderr, "ファイルに書き込めませんでした: %s (%s)\n", options.reportPath.c_str(),
-                   created.failure().reason.c_str());
+      std::fputs(ProgramMessage("ファイルに書き込めませんでした: " + options.reportPath + " (" +
+                                created.failure().reason + ")")
+                     .c_str(),
+                 stderr);
       return kExitOutputFailure;
     }
     report = std::move(*created);
   }
 
-  ConsoleHost host(stderr, isatty(STDERR_FILENO) == 1);
+  winsize terminal{};
+  const bool onTerminal = isatty(STDERR_FILENO) == 1;
+  if (onTerminal) ioctl(STDERR_FILENO, TIOCGWINSZ, &terminal);
+  ConsoleHost host(stderr, onTerminal, options.pause, terminal.ws_col);
   CurlPageFetcher fetcher;
   fetcher.UseProxy(parsed.options.proxy);
   InterruptiblePause pause;
@@ -107,9 +123,12 @@ int main(int argc, char** argv) {
                    host, fetcher, pause, report.get());
   // A stop signal does what the window's cancel button does.
   stopSignals.Watch([&worker] { worker.Terminate(); });
+  const auto started = std::chrono::steady_clock::now();
   worker.Start();
   worker.WaitFor();
   stopSignals.Stop();
+  const auto taken =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
 
   const RunEnd& end = host.runEnd();
   std::fputs(FailedPagesText(end).c_str(), stderr);
@@ -120,6 +139,7 @@ int main(int argc, char** argv) {
     verdict = {kExitOutputFailure, "ファイルに書き込めませんでした: " + options.reportPath + " (" +
                                        report->failure()->reason + ")"};
   }
-  if (!verdict.message.empty()) std::fprintf(stderr, "%s\n", verdict.message.c_str());
+  if (!verdict.message.empty()) std::fputs(ProgramMessage(verdict.message).c_str(), stderr);
+  std::fprintf(stderr, "%s\n", ClosingLine(verdict.exitStatus, end, taken).c_str());
   return verdict.exitStatus;
 }

@@ -1,5 +1,9 @@
 #include "cli/run_verdict.h"
 
+#include <string_view>
+
+#include "cli/program_name.h"
+#include "cli/progress_text.h"
 #include "harvest/list_changes_text.h"
 
 namespace quelmo {
@@ -17,7 +21,7 @@ RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
   const bool rowsWritten = end.result == HarvestResult::kRowsWritten;
   if (end.gaveUp) {
     return {rowsWritten ? kExitSomePagesFailed : kExitSiteUnreachable,
-            "quelmo-harvest: 取得できないページが続いたため、サイトが応答しないとみなして取得を"
+            "取得できないページが続いたため、サイトが応答しないとみなして取得を"
             "中断しました。--resume で続きから取得できます。"};
   }
   switch (end.result) {
@@ -36,13 +40,9 @@ RunVerdict JudgeRun(int stopSignal, const RunEnd& end) {
 
 std::string FailedPagesText(const RunEnd& end) {
   if (end.failedPages.empty()) return {};
-  std::string text =
-      "取得できなかったページが " + std::to_string(end.failedPages.size()) + " 件あります:\n";
-  for (const PageFetch& page : end.failedPages) {
-    text += "  " + page.url + " (" + std::string(OutcomeName(page.outcome));
-    if (page.status != 0) text += ", " + std::to_string(page.status);
-    text += ")\n";
-  }
+  std::string text = ProgramMessage("取得できなかったページが " +
+                                    std::to_string(end.failedPages.size()) + " 件あります:");
+  for (const PageFetch& page : end.failedPages) text += "  " + FetchSummary(page) + "\n";
   return text;
 }
 
@@ -57,6 +57,23 @@ std::string JobFilesText(const HarvestOptions& options, const RunEnd& end) {
                            !(end.fileFailure && end.fileFailure->path == options.gonePath);
   if (goneWritten) text += "掲載終了: " + options.gonePath + "\n";
   return text;
+}
+
+std::string ClosingLine(int exitStatus, const RunEnd& end, std::chrono::seconds taken) {
+  std::string_view how = "完了";
+  if (exitStatus == kExitInterrupted) {
+    how = "中断";
+  } else if (end.gaveUp || (exitStatus != kExitRowsWritten && exitStatus != kExitNoRows &&
+                            exitStatus != kExitSomePagesFailed)) {
+    how = "中止";
+  }
+  std::string text =
+      std::string(how) + ": " + GroupedNumber(end.rowsWritten) + " 件を書き出しました（";
+  if (!end.failedPages.empty()) {
+    text += "取得できなかったページ " +
+            GroupedNumber(static_cast<long long>(end.failedPages.size())) + " 件、";
+  }
+  return text + DurationText(taken) + "）";
 }
 
 }  // namespace quelmo

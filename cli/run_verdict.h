@@ -1,6 +1,7 @@
 // How a finished run maps to the tool's exit status and closing message.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "cli/harvest_options.h"
@@ -36,5 +37,11 @@ std::string ListChangesText(const RunEnd& end);
 
 // The files a job's run wrote, one line each for stderr.
 std::string JobFilesText(const HarvestOptions& options, const RunEnd& end);
+
+// The last line of every run (UTF-8, no line end): how it ended (完了, 中断 when stopped by a
+// signal, 中止 when the site or a file failed it, it gave up or an error ended it), the rows
+// written, the pages that failed and the time taken:
+// 「完了: 1,234 件を書き出しました（取得できなかったページ 2 件、21 分 3 秒）」.
+std::string ClosingLine(int exitStatus, const RunEnd& end, std::chrono::seconds taken);
 
 }  // namespace quelmo

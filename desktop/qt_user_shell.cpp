@@ -60,6 +60,8 @@ MessageAnswer QtUserShell::ShowMessage(QWidget* owner, const MessageRequest& req
   QString text = request.text;
   box.setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   box.setTextFormat(Qt::PlainText);
+  // Qt adds the button that shows them (「詳細を表示...」 in Japanese) only for details.
+  if (!request.details.isEmpty()) box.setDetailedText(request.details);
   box.setStandardButtons(request.buttons == MessageButtons::YesNo
                              ? QMessageBox::Yes | QMessageBox::No
                              : QMessageBox::StandardButtons(QMessageBox::Ok));

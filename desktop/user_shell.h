@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -16,11 +17,23 @@ enum class MessageIcon { Information, Question, Critical };
 enum class MessageAnswer { Ok, Yes, No };
 
 struct MessageRequest {
+  MessageRequest() = default;
+  // Most boxes have no details: a constructor lets them leave the field out.
+  MessageRequest(QString text, QString caption, MessageButtons buttons, MessageIcon icon,
+                 MessageAnswer defaultButton, QString details = {})
+      : text(std::move(text)),
+        caption(std::move(caption)),
+        buttons(buttons),
+        icon(icon),
+        defaultButton(defaultButton),
+        details(std::move(details)) {}
+
   QString text;
   QString caption;
   MessageButtons buttons = MessageButtons::Ok;
   MessageIcon icon = MessageIcon::Information;
   MessageAnswer defaultButton = MessageAnswer::Ok;
+  QString details;  // behind the box's details button, one item a line; empty for none
 
   friend bool operator==(const MessageRequest&, const MessageRequest&) = default;
 };

@@ -20,6 +20,10 @@ struct PageFetch {
   int retries = 0;                       // how often the page was asked again
 };
 
+// "address (outcome, status)", without the status when no answer came: how a page that failed
+// is listed, by the command line and in the window alike.
+std::string FetchSummary(const PageFetch& fetch);
+
 // Told of every page fetch as it ends, on the worker's thread.
 class FetchReport {
  public:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "harvest/listing_progress.h"
 #include "harvest/run_end.h"
 
 namespace quelmo {
@@ -19,7 +20,7 @@ class HarvestHost {
   // The host's side of the four synchronized steps; always called from inside Synchronize.
   virtual void InitProgress(int totalSteps) = 0;  // position 0, range 0..totalSteps, step 1
   virtual void StepProgress() = 0;                // advance by one
-  virtual void UpdateStatus(const std::string& statusLine) = 0;  // code page 932
+  virtual void UpdateStatus(const ListingProgress& progress) = 0;
   // The end notice, exactly once a run, with everything the host learns of how it ended.
   virtual void NotifyFinished(const RunEnd& end) = 0;
 };

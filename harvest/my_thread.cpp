@@ -155,6 +155,7 @@ std::optional<FetchOutcome> TMyThread::FetchToPageFile(PageFetch& fetch) {
 
 void TMyThread::NoteFetch(const PageFetch& fetch) {
   if (fetch.outcome != PageOutcome::kDisallowed) ++fetchesMade_;
+  fetchTime_ += fetch.elapsed;
   switch (fetch.outcome) {
     case PageOutcome::kOk:
       siteAnswered_ = true;
@@ -196,7 +197,8 @@ void TMyThread::InitProgress() { host_.InitProgress(state_.TotalSteps); }
 void TMyThread::StepProgress() { host_.StepProgress(); }
 
 void TMyThread::UpdateStatus() {
-  host_.UpdateStatus(StatusLine(state_.StatusText, state_.ShopsDone, state_.ShopCount));
+  host_.UpdateStatus({state_.StatusText, state_.ShopsDone, state_.ShopCount, state_.FirstPageShops,
+                      fetchesMade_, fetchTime_});
 }
 
 void TMyThread::NotifyFinished() { host_.NotifyFinished(end_); }

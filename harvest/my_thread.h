@@ -11,6 +11,7 @@
 //   thread will be busy joining.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -106,7 +107,8 @@ class TMyThread {
   int shopRows_ = 0;                         // the rows the output holds
   RunEnd end_;
   int fetchesMade_ = 0;
-  bool siteAnswered_ = false;  // some fetch got an answer from a working site
+  std::chrono::milliseconds fetchTime_{0};  // of all fetches made
+  bool siteAnswered_ = false;               // some fetch got an answer from a working site
   int listingsVisited_ = 0;
   int listingsRead_ = 0;    // listings whose first page was fetched and understood
   int failuresInARow_ = 0;  // failed pages since the last one that ended ok

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,7 @@ std::optional<std::string> TMyThread::ShopDetailPath(std::string_view line) cons
 void TMyThread::WalkListing(const std::string& address) {
   state_.ShopCount = 0;
   state_.ShopsDone = 0;
+  state_.FirstPageShops.reset();
   ++listingsVisited_;
   std::string pageAddress = address;
   std::set<std::string> visited{address};
@@ -53,6 +55,10 @@ void TMyThread::WalkListing(const std::string& address) {
       if (state_.ShopCount <= 0 || StopRequested()) {
         host_.Synchronize([this] { UpdateStatus(); });
         return;
+      }
+      if (!conditions_.allPages) {
+        const auto links = std::count_if(lines.begin(), lines.end(), IsShopLinkLine);
+        state_.FirstPageShops = std::min(static_cast<int>(links), state_.ShopCount);
       }
     }
     if (!TakeShopsOnPage(lines, shopsTaken) || !conditions_.allPages ||

@@ -26,6 +26,7 @@ void TMyThread::ExtractShopDetail(const std::string& path) {
   if (WriteCsvLine(FormatCsvRecord(record, conditions_.encoding))) {
     ++shopRows_;
     end_.result = HarvestResult::kRowsWritten;
+    ++end_.rowsWritten;
   }
 }
 

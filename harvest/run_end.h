@@ -32,6 +32,7 @@ struct ListChanges {
 
 struct RunEnd {
   HarvestResult result = HarvestResult::kNothingFound;
+  int rowsWritten = 0;  // the rows this run added (not those a resumed file held already)
   std::optional<FileFailure> fileFailure;
   std::optional<std::string> unexpectedError;  // anything else that ended the run early
   // The pages that did not end ok (a stop is not a failure of the page), in fetch order.

@@ -2,8 +2,8 @@
 // extraction and the synchronized steps that show it. Owned by its worker: one per run.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "harvest/csv_file.h"
 
@@ -17,10 +17,8 @@ struct RunState {
   std::string StatusText;    // CategoryName + " - " + the current prefecture's name, trimmed
   int ShopCount = 0;         // shops that the current listing announces
   int ShopsDone = 0;         // shop links handled so far in the current listing
+  // Reading only first pages: the shops taken from the current listing's first page.
+  std::optional<int> FirstPageShops;
 };
-
-// The status line of the window: StatusText + " : " + done + "/" + count + "件 取得中..."
-// (code page 932).
-std::string StatusLine(std::string_view statusText, int shopsDone, int shopCount);
 
 }  // namespace quelmo

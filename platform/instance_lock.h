@@ -7,6 +7,11 @@
 
 namespace quelmo {
 
+// A per-user file of the instance called name, e.g. its lock (extension ".lock"):
+// $XDG_RUNTIME_DIR/<name><extension>, or <name>-<uid><extension> in the temporary folder when
+// the session has no (absolute) runtime folder.
+std::string InstanceFilePath(const std::string& name, const std::string& extension);
+
 class InstanceLock {
  public:
   explicit InstanceLock(const std::string& name);  // tries to take the lock at once

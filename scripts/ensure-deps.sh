@@ -11,8 +11,8 @@ packages=(
   librsvg2-bin dpkg-dev
   # run time: the UI font, Qt's Japanese captions, opening the finished file, TLS roots
   fonts-ipafont-gothic qt6-translations-l10n xdg-utils ca-certificates
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libcpp-httplib-dev dbus openssl xvfb xauth libbenchmark-dev
+  # tests and benchmarks (man renders the manual pages as a reader sees them)
+  man-db libgtest-dev libgmock-dev libcpp-httplib-dev dbus openssl xvfb xauth libbenchmark-dev
   # a real proxy for the proxy tests: the program alone, without the package's system service
   tinyproxy-bin
   # checking the installed desktop entry and AppStream metadata

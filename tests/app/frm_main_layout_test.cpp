@@ -2,6 +2,7 @@
 // state, and the design font resolved to the Japanese face the system has.
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStyle>
@@ -20,6 +21,9 @@ class FrmMainLayoutTest : public QObject {
   void initTestCase() {
     InstallUiFontSubstitutes();
     InstallQtJapaneseTranslation(*QCoreApplication::instance());
+    // No icon theme to find "quelmo" in: the window has to bring its own.
+    QIcon::setThemeSearchPaths({});
+    QIcon::setFallbackSearchPaths({});
   }
 
   void init() {
@@ -41,6 +45,14 @@ class FrmMainLayoutTest : public QObject {
     QCOMPARE(window.font().pixelSize(), 12);
     // No Debian package knows the design font: it must land on the metric-compatible face.
     QCOMPARE(QFontInfo(window.font()).family(), QStringLiteral("IPAPGothic"));
+  }
+
+  void windowIcon_builtIntoTheProgram() {
+    const QIcon icon = rig_->window().windowIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(),
+             (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    QVERIFY(!icon.pixmap(QSize(32, 32)).toImage().isNull());
   }
 
   void controls_data() {

@@ -417,7 +417,8 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.count(Kind::Open), 0);
   }
 
-  void completionWithFailedPages_saysHowMany() {
+  // The count in the text, the pages with their outcome in the details.
+  void completionWithFailedPages_saysHowManyAndWhich() {
     rig_->chooseTokyoListing();
     rig_->site.AnswerOnce("/sekkotsu-seitai/shop/101/", {PageOutcome::kServerError, 500});
     rig_->site.AnswerOnce("/sekkotsu-seitai/shop/102/", {PageOutcome::kNoResponse, 0});
@@ -426,6 +427,9 @@ class RunControlTest : public QObject {
     QVERIFY(rig_->waitUntilIdle());
     MessageRequest completion = kCompletion;
     completion.text += QStringLiteral("\n取得できなかったページが 2 件あります。");
+    completion.details = QStringLiteral(
+        "https://www.quelmo.jp/sekkotsu-seitai/shop/101/ (server error, 500)\n"
+        "https://www.quelmo.jp/sekkotsu-seitai/shop/102/ (no response)");
     QCOMPARE(rig_->shell.messages(), Messages({completion}));
     QCOMPARE(LineCount(rig_->readFile(rig_->path(QStringLiteral("out.csv")))), 3);
   }

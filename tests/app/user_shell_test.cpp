@@ -161,6 +161,37 @@ class UserShellTest : public QObject {
     QCOMPARE(seen.modality, Qt::ApplicationModal);
   }
 
+  // Details sit behind Qt's own button, in Japanese with Qt's translation; a box without
+  // details has no such button.
+  void messageDetails_behindTheDetailsButton() {
+    const QString details = QStringLiteral(
+        "https://www.quelmo.jp/sekkotsu-seitai/shop/113002/ (not found, 404)\n"
+        "https://www.quelmo.jp/sekkotsu-seitai/shop/113005/ (server error, 503)");
+    MessageRequest request{QStringLiteral("情報の取得が完了しました。"),
+                           QStringLiteral("処理確認"),
+                           MessageButtons::Ok,
+                           MessageIcon::Information,
+                           MessageAnswer::Ok,
+                           details};
+    QtUserShell shell;
+    QWidget owner;
+    owner.show();
+    for (const QString& expected : {details, QString()}) {
+      request.details = expected;
+      QString shown;
+      QStringList buttonTexts;
+      WhenShown<QMessageBox>([&](QMessageBox* box) {
+        shown = box->detailedText();
+        // The details button is not among the box's own buttons().
+        for (QPushButton* button : box->findChildren<QPushButton*>()) buttonTexts << button->text();
+        box->button(QMessageBox::Ok)->click();
+      });
+      QCOMPARE(shell.ShowMessage(&owner, request), MessageAnswer::Ok);
+      QCOMPARE(shown, expected);
+      QCOMPARE(buttonTexts.contains(QStringLiteral("詳細を表示...")), !expected.isEmpty());
+    }
+  }
+
   void saveDialog() {
     const SaveFileRequest request{
         QStringLiteral("取得情報の保存先を指定してください"),

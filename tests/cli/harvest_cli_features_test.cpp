@@ -10,6 +10,7 @@
 #include "harvest/csv_format.h"
 #include "harvest/resume_file.h"
 #include "platform/codepage.h"
+#include "tests/cli/closing_line.h"
 #include "tests/cli/harvest_cli_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fixture_http_server.h"
@@ -83,6 +84,9 @@ TEST_F(HarvestCliFeatures, AllPagesOff_ReadsTheFirstPageOnly) {
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(site_.Requests(), (std::vector<std::string>{"/robots.txt", kListing, "/shop/1/"}));
+  // The count says what the run reads of the listing, and what the listing holds.
+  EXPECT_NE(result.err.find(": 1/1件（1ページ目のみ・全100件） 取得中...\n"), std::string::npos)
+      << result.err;
 }
 
 TEST_F(HarvestCliFeatures, AllPages_StopsWhereTheListingEnds) {
@@ -193,7 +197,9 @@ TEST_F(HarvestCliFeatures, AllPages_TakesEveryShopTheDemoListingAnnounces) {
   const std::vector<std::string> urls = DetailUrls();
   EXPECT_EQ(urls.size(), 45u);
   EXPECT_EQ(std::set<std::string>(urls.begin(), urls.end()).size(), 45u);
-  EXPECT_EQ(result.err, "[1/1] 接骨・鍼灸院 - 大阪府 : 45/45件 取得中...\n");
+  EXPECT_EQ(WithClosingTimeMasked(result.err),
+            "[1/1] 接骨・鍼灸院 - 大阪府 : 45/45件 取得中...\n"
+            "完了: 45 件を書き出しました（TIME）\n");
   EXPECT_EQ(demo.requestCount(), 1 + 3 + 45);  // robots.txt, the listing's pages, the shops
 }
 

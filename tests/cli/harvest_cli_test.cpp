@@ -12,6 +12,7 @@
 
 #include "harvest/csv_format.h"
 #include "platform/codepage.h"
+#include "tests/cli/closing_line.h"
 #include "tests/cli/harvest_cli_fixture.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/raw_socket_server.h"
@@ -46,12 +47,13 @@ TEST_F(HarvestCliTest, SmallRunWritesTheWindowsFileInCategoryAndPrefectureOrder)
                                           "{SITE}", site_.baseAddress());
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(ReadFileBytes(outPath()), expected);
-  // Not a terminal: one line per listing, with the listing's last status.
-  EXPECT_EQ(result.err,
+  // Not a terminal: one line per listing, with the listing's last status; then the closing line.
+  EXPECT_EQ(WithClosingTimeMasked(result.err),
             "[1/4] 接骨・鍼灸院 - 岩手県 : 0/0件 取得中...\n"
             "[2/4] 接骨・鍼灸院 - 秋田県 : 1/1件 取得中...\n"
             "[3/4] マッサージ・エステサロン - 岩手県 : 1/1件 取得中...\n"
-            "[4/4] マッサージ・エステサロン - 秋田県 : 2/2件 取得中...\n");
+            "[4/4] マッサージ・エステサロン - 秋田県 : 2/2件 取得中...\n"
+            "完了: 4 件を書き出しました（TIME）\n");
   EXPECT_EQ(site_.requestCount(), 9);  // robots.txt, four listings, four shops
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -62,9 +64,10 @@ TEST_F(HarvestCliTest, ListingWithoutShopsExitsOneAndLeavesTheHeaderAlone) {
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(WithClosingTimeMasked(result.err),
             "[1/1] 接骨・鍼灸院 - 岩手県 : 0/0件 取得中...\n"
-            "該当する情報は見つかりませんでした。\n");
+            "quelmo-harvest: 該当する情報は見つかりませんでした。\n"
+            "完了: 0 件を書き出しました（TIME）\n");
   EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -76,7 +79,11 @@ TEST_F(HarvestCliTest, SiteThatRefusesConnectionsExitsThreeAsUnreachable) {
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 3) << result.err;
-  EXPECT_TRUE(result.err.ends_with("\nサイトへのアクセスができませんでした。\n")) << result.err;
+  // The run ends at its first page, robots.txt.
+  EXPECT_TRUE(WithClosingTimeMasked(result.err)
+                  .ends_with("\nquelmo-harvest: サイトへのアクセスができませんでした。\n"
+                             "中止: 0 件を書き出しました（取得できなかったページ 1 件、TIME）\n"))
+      << result.err;
   EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -88,9 +95,9 @@ TEST_F(HarvestCliTest, OutputInAMissingFolderExitsFourNamingThePathBeforeAnyFetc
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 4) << result.err;
-  EXPECT_NE(result.err.find(out), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
-  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+  EXPECT_EQ(WithClosingTimeMasked(result.err),
+            "quelmo-harvest: ファイルに書き込めませんでした: " + out +
+                " (No such file or directory)\n中止: 0 件を書き出しました（TIME）\n");
   EXPECT_EQ(site_.requestCount(), 0);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
@@ -163,11 +170,15 @@ TEST_F(HarvestCliTest, BadArgumentsExitTwoWithOneLineNamingThem) {
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_TRUE(result.out.empty());
+    // The program's name, the message on one line, then where to learn more.
+    const std::string hint = "詳しくは 'quelmo-harvest --help' を実行してください。\n";
     if (c.exact) {
-      EXPECT_EQ(result.err, c.message + "\n");
+      EXPECT_EQ(result.err, "quelmo-harvest: " + c.message + "\n" + hint);
     } else {
+      EXPECT_TRUE(result.err.starts_with("quelmo-harvest: ")) << result.err;
       EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+      EXPECT_EQ(result.err.find('\n') + 1, result.err.size() - hint.size()) << result.err;
+      EXPECT_TRUE(result.err.ends_with(hint)) << result.err;
     }
   }
   EXPECT_FALSE(std::filesystem::exists(out));
@@ -180,6 +191,14 @@ TEST_F(HarvestCliTest, HelpPrintsTheUsageAndExitsZero) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.out.find("--category"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("--pref"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.err.empty());
+}
+
+TEST_F(HarvestCliTest, VersionPrintsTheNameAndTheProjectsVersion) {
+  const ChildResult result = Run({"--version"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "quelmo-harvest " QUELMO_VERSION "\n");
   EXPECT_TRUE(result.err.empty());
 }
 
@@ -282,15 +301,19 @@ TEST_F(HarvestCliTest, UnreadableOrRefusingSiteExitsThreeSayingWhy) {
   ASSERT_TRUE(unreadable.finished);
   EXPECT_EQ(unreadable.exitStatus, 3) << unreadable.err;
   const std::string listings = site.BaseUrl() + "/sekkotsu-seitai/list/";
-  EXPECT_TRUE(unreadable.err.ends_with(
-      "取得できなかったページが 2 件あります:\n"
-      "  " +
-      listings +
-      "reg_1/ (not understood, 200)\n"
-      "  " +
-      listings +
-      "reg_2/ (not understood, 200)\n"
-      "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。\n"))
+  EXPECT_TRUE(
+      WithClosingTimeMasked(unreadable.err)
+          .ends_with(
+              "quelmo-harvest: 取得できなかったページが 2 件あります:\n"
+              "  " +
+              listings +
+              "reg_1/ (not understood, 200)\n"
+              "  " +
+              listings +
+              "reg_2/ (not understood, 200)\n"
+              "quelmo-harvest: "
+              "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。\n"
+              "中止: 0 件を書き出しました（取得できなかったページ 2 件、TIME）\n"))
       << unreadable.err;
   const std::string records = ReadFileBytes(report);
   EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1 + 2);  // robots.txt first
@@ -305,9 +328,11 @@ TEST_F(HarvestCliTest, UnreadableOrRefusingSiteExitsThreeSayingWhy) {
 
   ASSERT_TRUE(refusing.finished);
   EXPECT_EQ(refusing.exitStatus, 3) << refusing.err;
-  const std::string lastLine =
-      refusing.err.substr(refusing.err.rfind('\n', refusing.err.size() - 2) + 1);
-  EXPECT_TRUE(lastLine.starts_with("quelmo-harvest: ")) << refusing.err;
+  EXPECT_TRUE(WithClosingTimeMasked(refusing.err)
+                  .ends_with("\nquelmo-harvest: 取得できないページが続いたため、サイトが応答しない"
+                             "とみなして取得を中断しました。--resume で続きから取得できます。\n"
+                             "中止: 0 件を書き出しました（取得できなかったページ 3 件、TIME）\n"))
+      << refusing.err;
   EXPECT_EQ(site.Requests().size(), (1u + 2u) + (1u + 3u));  // each run asks for robots.txt
   EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
 }

@@ -22,7 +22,6 @@ RunEnd GaveUp(HarvestResult result) {
 }
 
 const std::string kGaveUpMessage =
-    "quelmo-harvest: "
     "取得できないページが続いたため、サイトが応答しないとみなして取得を中断しました。"
     "--resume で続きから取得できます。";
 
@@ -65,9 +64,35 @@ TEST(FailedPagesText, CountsThePagesAndNamesEachWithItsOutcome) {
   RunEnd end = End(HarvestResult::kRowsWritten, true);
   end.failedPages.push_back({"https://x.test/b/", PageOutcome::kNoResponse, 0});
   EXPECT_EQ(FailedPagesText(end),
-            "取得できなかったページが 2 件あります:\n"
+            "quelmo-harvest: 取得できなかったページが 2 件あります:\n"
             "  https://x.test/a/ (not found, 404)\n"
             "  https://x.test/b/ (no response)\n");
+}
+
+TEST(ClosingLine, SaysHowTheRunEndedWithItsRowsFailuresAndTime) {
+  RunEnd many = End(HarvestResult::kRowsWritten, true);
+  many.failedPages.push_back({"https://x.test/b/", PageOutcome::kNoResponse, 0});
+  many.rowsWritten = 1234;
+  RunEnd some = End(HarvestResult::kRowsWritten);
+  some.rowsWritten = 20;
+  const struct {
+    int exitStatus;
+    RunEnd end;
+    long long seconds;
+    std::string line;
+  } cases[] = {
+      {5, many, 21 * 60 + 3,
+       "完了: 1,234 件を書き出しました（取得できなかったページ 2 件、21 分 3 秒）"},
+      {0, some, 12, "完了: 20 件を書き出しました（12 秒）"},
+      {1, End(HarvestResult::kNothingFound), 0, "完了: 0 件を書き出しました（0 秒）"},
+      {130, some, 3600, "中断: 20 件を書き出しました（1 時間）"},
+      {3, End(HarvestResult::kSiteUnreachable, true), 5,
+       "中止: 0 件を書き出しました（取得できなかったページ 1 件、5 秒）"},
+      {4, some, 61, "中止: 20 件を書き出しました（1 分 1 秒）"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClosingLine(c.exitStatus, c.end, std::chrono::seconds(c.seconds)), c.line);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixtures.h"
-#include "harvest/run_state.h"
+#include "harvest/listing_progress.h"
 #include "tests/support/print_failure.h"
 
 namespace quelmo::test {
@@ -72,9 +72,17 @@ TEST(CsvWriter, OpenToAppendCutsATornLineAndKeepsWhatCameBefore) {
 }
 
 TEST(StatusLine, ShowsCategoryPrefectureAndShops) {
-  const std::string statusText = Utf8ToCp932("接骨・鍼灸院 - 東京都");
-  EXPECT_EQ(Cp932ToUtf8(StatusLine(statusText, 3, 25)), "接骨・鍼灸院 - 東京都 : 3/25件 取得中...");
-  EXPECT_EQ(Cp932ToUtf8(StatusLine(statusText, 0, 0)), "接骨・鍼灸院 - 東京都 : 0/0件 取得中...");
+  ListingProgress progress;
+  progress.listing = Utf8ToCp932("接骨・鍼灸院 - 東京都");
+  EXPECT_EQ(Cp932ToUtf8(StatusLine(progress)), "接骨・鍼灸院 - 東京都 : 0/0件 取得中...");
+  progress.shopsDone = 3;
+  progress.shopCount = 25;
+  EXPECT_EQ(Cp932ToUtf8(StatusLine(progress)), "接骨・鍼灸院 - 東京都 : 3/25件 取得中...");
+  // The window's line counts against what the listing announces, first page only or not.
+  progress.shopsDone = 20;
+  progress.shopCount = 1234;
+  progress.firstPageShops = 20;
+  EXPECT_EQ(Cp932ToUtf8(StatusLine(progress)), "接骨・鍼灸院 - 東京都 : 20/1234件 取得中...");
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ class RecordingHost : public HarvestHost {
     events.push_back("init " + std::to_string(totalSteps));
   }
   void StepProgress() override { events.push_back("step"); }
-  void UpdateStatus(const std::string& statusLine) override {
-    events.push_back(Cp932ToUtf8(statusLine));
+  void UpdateStatus(const ListingProgress& progress) override {
+    events.push_back(Cp932ToUtf8(StatusLine(progress)));
+    lastProgress = progress;
   }
   void NotifyFinished(const RunEnd& runEnd) override {
     events.push_back("finished");
@@ -41,6 +42,7 @@ class RecordingHost : public HarvestHost {
   }
 
   std::vector<std::string> events;
+  ListingProgress lastProgress;
   int notices = 0;
   RunEnd end;  // as the end notice gave it
   std::function<void(const RunEnd&)> onNotice;

@@ -147,20 +147,23 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
     const char* fixture;
     std::vector<std::string> details;
     std::vector<std::string> statuses;  // " : done/count" of every status line
+    std::optional<int> firstPageShops;  // as the last status tells it
   } cases[] = {
       {"listing_more_links_than_count.html",
        {"https://site.test/relaxation-esthe/shop/90001/",
         "https://site.test/relaxation-esthe/shop/90002/",
         "https://site.test/relaxation-esthe/shop/90003/"},
-       {"1/3", "2/3", "3/3"}},
+       {"1/3", "2/3", "3/3"},
+       3},
       // Link lines that count but give no path advance the status without a fetch.
       {"listing_link_lines.html",
        {d + "30001/", d + "30009/", d + "30001/"},
-       {"1/20", "2/20", "3/20", "4/20", "5/20"}},
-      {"listing_count_zero.html", {}, {"0/0"}},
-      {"listing_count_with_unit.html", {}, {"0/0"}},
-      {"listing_count_on_last_line.html", {}, {"0/0"}},
-      {nullptr, {}, {"0/0"}},  // the listing gets no response
+       {"1/20", "2/20", "3/20", "4/20", "5/20"},
+       5},
+      {"listing_count_zero.html", {}, {"0/0"}, std::nullopt},
+      {"listing_count_with_unit.html", {}, {"0/0"}, std::nullopt},
+      {"listing_count_on_last_line.html", {}, {"0/0"}, std::nullopt},
+      {nullptr, {}, {"0/0"}, std::nullopt},  // the listing gets no response
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture ? c.fixture : "no response");
@@ -184,6 +187,9 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
       if (at != std::string::npos) statuses.push_back(e.substr(at + 3, e.find("件") - at - 3));
     }
     EXPECT_EQ(statuses, c.statuses);
+    EXPECT_EQ(caseHost.lastProgress.firstPageShops, c.firstPageShops);
+    // robots.txt is no page of the listings: it does not count.
+    EXPECT_EQ(caseHost.lastProgress.fetchesMade, static_cast<int>(visits.size()) - 1);
   }
 }
 

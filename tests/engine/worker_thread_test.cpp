@@ -64,9 +64,9 @@ class QueueHost : public HarvestHost {
 
   void InitProgress(int) override { Record(); }
   void StepProgress() override { Record(); }
-  void UpdateStatus(const std::string& line) override {
+  void UpdateStatus(const ListingProgress& progress) override {
     Record();
-    statuses.push_back(Cp932ToUtf8(line));
+    statuses.push_back(Cp932ToUtf8(StatusLine(progress)));
     if (onStatus) onStatus();
   }
   void NotifyFinished(const RunEnd&) override {
