@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/proxy_choice.h"
 #include "desktop/user_shell.h"
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
@@ -132,6 +133,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void TellOutcome(const RunEnd& end);  // the closing message of a run whose files were written
   bool RunActive() const { return FWorker != nullptr; }
   std::optional<std::string> SiteBase();
+  std::optional<ProxyChoice> Proxy();
   std::optional<std::string> PreparePageFile();
   RunConditions TakeConditions(const std::string& siteBase, const std::string& pageFile,
                                OutputChoice output, std::optional<PreviousList> since) const;
@@ -147,10 +149,12 @@ class TFrmMain : public QWidget, private HarvestHost {
 
   FrmMainServices services_;
   FrmMainSetup setup_;
-  // [Site] BaseUrl as read with the settings when the window opened, and the file it came from.
+  // [Site] as read with the settings when the window opened, and the file it came from.
   struct SiteSetting {
     std::string path;
     std::string baseUrl;
+    std::string proxy;
+    bool ignoreRobots = false;
   };
   SiteSetting siteSetting_;
   RunResult runResult_ = RunResult::kUninterrupted;

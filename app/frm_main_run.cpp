@@ -94,6 +94,18 @@ std::optional<std::string> TFrmMain::SiteBase() {
   return std::nullopt;
 }
 
+// The way to the site that the settings file names: direct when it names none.
+std::optional<ProxyChoice> TFrmMain::Proxy() {
+  if (siteSetting_.proxy.empty()) return ProxyChoice{};
+  const Result<ProxyChoice> choice = ParseProxyChoice(siteSetting_.proxy);
+  if (choice) return *choice;
+  // The value itself is not shown: it may hold a password.
+  ShowError(QStringLiteral("設定ファイル %1 の [Site] Proxy はプロキシとして使えません。\n%2")
+                .arg(QFile::decodeName(siteSetting_.path.c_str()),
+                     QString::fromStdString(choice.failure().reason)));
+  return std::nullopt;
+}
+
 // Portable: beside the program. Otherwise in a folder of its own for this run, removed at the
 // run's end notice. nullopt (the user told) when that folder cannot be made.
 std::optional<std::string> TFrmMain::PreparePageFile() {
@@ -121,6 +133,7 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::s
   conditions.siteBase = siteBase;
   conditions.tempFilePath = pageFile;
   conditions.allPages = ui_->chkAllPages->isChecked();
+  conditions.obeyRobotsTxt = !siteSetting_.ignoreRobots;
   conditions.resume = std::move(output.resume);
   conditions.output = std::move(output.file);
   conditions.encoding = output.encoding;
@@ -133,6 +146,8 @@ void TFrmMain::btnActionClick() {
   if (!ConditionsChosen()) return;
   const std::optional<std::string> siteBase = SiteBase();
   if (!siteBase) return;
+  const std::optional<ProxyChoice> proxy = Proxy();
+  if (!proxy) return;
   std::optional<OutputChoice> output = ChooseOutputFile();
   if (!output) return;
   std::optional<PreviousList> since;
@@ -150,6 +165,7 @@ void TFrmMain::btnActionClick() {
     return;
   }
   EnterRunningState();
+  services_.fetcher.UseProxy(*proxy);  // no run is under way, so no fetch either
   StartWorker(TakeConditions(*siteBase, *pageFile, std::move(*output), std::move(since)));
 }
 

@@ -12,6 +12,7 @@ namespace quelmo {
 namespace {
 
 constexpr char kConfigSection[] = "Config";
+constexpr char kSiteSection[] = "Site";
 
 // The folder of the user's settings file, made private to them when it is new.
 std::optional<SettingsWriteFailure> MakeSettingsFolder(const std::filesystem::path& folder) {
@@ -67,7 +68,10 @@ std::optional<SearchSettings> LoadSearchSettings(const std::string& path, int ro
       ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "AllPages", "0", path));
   settings.newOnly =
       ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "NewOnly", "0", path));
-  settings.siteBaseUrl = GetPrivateProfileString("Site", "BaseUrl", "", path);
+  settings.siteBaseUrl = GetPrivateProfileString(kSiteSection, "BaseUrl", "", path);
+  settings.proxy = GetPrivateProfileString(kSiteSection, "Proxy", "", path);
+  settings.ignoreRobots =
+      ProfileFlagTicked(GetPrivateProfileString(kSiteSection, "IgnoreRobots", "0", path));
   return settings;
 }
 

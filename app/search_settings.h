@@ -1,8 +1,9 @@
 // The search conditions as the settings file "qlm.ini" keeps them between starts: section
 // [Config], keys Category1 and Category2 ("1"/"0"), Area (one "1"/"0" per prefecture row) and
 // AllPages ("1"/"0", every page of a listing; absent reads as "0") and NewOnly ("1"/"0", only the
-// shops a previous file lacks; absent reads as "0"). Beside them, and only read,
-// section [Site] key BaseUrl: another address of the site.
+// shops a previous file lacks; absent reads as "0"). Beside them, and only read, section [Site]:
+// BaseUrl (another address of the site), Proxy (how to reach it) and IgnoreRobots (a tick: the
+// site's robots.txt is not obeyed).
 // Plain values and files, no window: the window shows what LoadSearchSettings gives and hands
 // SaveSearchSettings what it shows.
 #pragma once
@@ -21,7 +22,10 @@ struct SearchSettings {
   std::vector<bool> rows;  // one tick per prefecture row, in list order
   bool allPages = false;
   bool newOnly = false;
-  std::string siteBaseUrl{};  // [Site] BaseUrl as the file holds it; empty when absent; not saved
+  // [Site], as the file holds it and never saved: BaseUrl and Proxy empty when absent.
+  std::string siteBaseUrl{};
+  std::string proxy{};
+  bool ignoreRobots = false;
 };
 
 // The file the settings are read from: the user's own, else the default beside the program.

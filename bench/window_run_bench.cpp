@@ -57,6 +57,7 @@ class WatchedFetcher : public PageFetcher {
     if (!watchedPath.empty() && url.ends_with(watchedPath)) watchedAsked = true;
     return real_.Fetch(url, destPath, stop);
   }
+  void UseProxy(const ProxyChoice& proxy) override { real_.UseProxy(proxy); }
   std::string watchedPath;
   std::atomic<bool> watchedAsked{false};
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/proxy_choice.h"
 #include "common/site_base.h"
 #include "platform/file_places.h"
 #include "platform/files.h"
@@ -62,6 +63,15 @@ std::optional<Failure> ReadConditions(const std::string& path, HarvestOptions& o
       return JobFailure(path, "[Site] BaseUrl が http または https のアドレスではありません");
     options.siteBase = *base;
   }
+  // --proxy has no way to say "direct", so a direct choice means it was not given.
+  const std::string proxy = value("Site", "Proxy");
+  if (options.proxy.route == ProxyChoice::Route::kDirect && !proxy.empty()) {
+    const Result<ProxyChoice> choice = ParseProxyChoice(proxy);
+    if (!choice) return JobFailure(path, "[Site] Proxy: " + choice.failure().reason);
+    options.proxy = *choice;
+  }
+  options.obeyRobotsTxt =
+      options.obeyRobotsTxt && !ProfileFlagTicked(value("Site", "IgnoreRobots"));
   return std::nullopt;
 }
 

@@ -29,9 +29,9 @@ struct JobRun {
 };
 
 // Makes options the run of the job options.jobName, started at now: the conditions of its file
-// (options given beside --job keep their values: --site over BaseUrl, --all-pages with
-// AllPages), the list to write and, for NewOnly, where the gone rows go. The failure's reason is
-// a message naming the file at fault.
+// (options given beside --job keep their values: --site over BaseUrl, --proxy over Proxy,
+// --all-pages with AllPages, --ignore-robots with IgnoreRobots), the list to write and, for
+// NewOnly, where the gone rows go. The failure's reason is a message naming the file at fault.
 Result<JobRun> PrepareJobRun(std::time_t now, HarvestOptions& options);
 
 // The job's list as its runs before stamp left it: the rows of all its lists, each shop once in

@@ -65,6 +65,8 @@ enum OptionId : int {
   kOptSince,
   kOptGone,
   kOptJob,
+  kOptProxy,
+  kOptIgnoreRobots,
 };
 
 constexpr option kLongOptions[] = {
@@ -82,6 +84,8 @@ constexpr option kLongOptions[] = {
     {"since", required_argument, nullptr, kOptSince},
     {"gone", required_argument, nullptr, kOptGone},
     {"job", required_argument, nullptr, kOptJob},
+    {"proxy", required_argument, nullptr, kOptProxy},
+    {"ignore-robots", no_argument, nullptr, kOptIgnoreRobots},
     {"help", no_argument, nullptr, kOptHelp},
     {"version", no_argument, nullptr, kOptVersion},
     {nullptr, 0, nullptr, 0},
@@ -105,7 +109,7 @@ std::string WithoutValue(const char* arg) {
 bool GivenTwice(int id, std::set<int>& seen) {
   const bool once = id == kOptOut || id == kOptSite || id == kOptPauseMs || id == kOptGiveUpAfter ||
                     id == kOptEncoding || id == kOptReport || id == kOptSince || id == kOptGone ||
-                    id == kOptJob;
+                    id == kOptJob || id == kOptProxy;
   return once && !seen.insert(id).second;
 }
 
@@ -172,6 +176,14 @@ UsageProblem SetEncoding(const std::string& value, HarvestOptions& options) {
   return std::nullopt;
 }
 
+// The value is not repeated: it may hold a password.
+UsageProblem SetProxy(const std::string& value, HarvestOptions& options) {
+  Result<ProxyChoice> proxy = ParseProxyChoice(value);
+  if (!proxy) return "--proxy の値は使えません: " + proxy.failure().reason;
+  options.proxy = std::move(*proxy);
+  return std::nullopt;
+}
+
 // One option of ours with its value ("" for an option without one) into options.
 UsageProblem ApplyOption(int id, const std::string& value, HarvestOptions& options) {
   switch (id) {
@@ -210,6 +222,11 @@ UsageProblem ApplyOption(int id, const std::string& value, HarvestOptions& optio
                value;
       }
       options.jobName = value;
+      return std::nullopt;
+    case kOptProxy:
+      return SetProxy(value, options);
+    case kOptIgnoreRobots:
+      options.obeyRobotsTxt = false;
       return std::nullopt;
   }
   return std::nullopt;
@@ -344,9 +361,11 @@ const std::string& UsageText() {
       "                       [--all-pages] [--resume] [--encoding cp932|utf-8]\n"
       "                       [--report FILE] [--unique]\n"
       "                       [--since OLD.csv [--gone FILE]]\n"
+      "                       [--proxy URL|system] [--ignore-robots]\n"
       "        quelmo-harvest --job NAME [--site URL] [--pause-ms MS]\n"
       "                       [--give-up-after N] [--all-pages]\n"
       "                       [--encoding cp932|utf-8] [--report FILE] [--unique]\n"
+      "                       [--proxy URL|system] [--ignore-robots]\n"
       "        quelmo-harvest --help | --version\n"
       "\n"
       "QUELMO の店舗情報を集め、CSV ファイル（Shift-JIS または UTF-8）に書き出します。\n"
@@ -380,6 +399,10 @@ const std::string& UsageText() {
       "                 （~/.config/quelmo/jobs/NAME.ini）の条件で取得し、\n"
       "                 [Job] OutDir に NAME_日時.csv を書き出します（NewOnly=1\n"
       "                 では新しい店舗だけと NAME_日時_掲載終了.csv）\n"
+      "  --proxy P      接続に使うプロキシ: http://HOST:PORT、socks5h://HOST:PORT、\n"
+      "                 system（環境変数 https_proxy 等に従う）のいずれか。既定は直接\n"
+      "  --ignore-robots\n"
+      "                 robots.txt を読まず従わない（自分のサイトか許可のある時のみ）\n"
       "  -h, --help     この説明を表示します\n"
       "  --version      プログラム名とバージョンを表示します\n"
       "\n"
@@ -418,6 +441,7 @@ RunConditions BuildRunConditions(const HarvestOptions& options, std::string temp
   // A job writes its gone file only when a shop left, so its folder does not fill with empty
   // ones; a file named on the command line is always written, so it is never one of last month.
   conditions.goneFileOnlyWhenAny = !options.jobName.empty();
+  conditions.obeyRobotsTxt = options.obeyRobotsTxt;
   return conditions;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/proxy_choice.h"
 #include "harvest/catalog.h"
 #include "harvest/previous_list.h"
 #include "harvest/resume_file.h"
@@ -30,6 +31,8 @@ struct HarvestOptions {
   std::string sincePath;  // the list of an earlier run; empty for none
   std::string gonePath;   // where the rows of the shops that left go; empty for nowhere
   std::string jobName;    // the conditions come from this job's file; empty for none
+  ProxyChoice proxy;      // direct unless --proxy names another way
+  bool obeyRobotsTxt = true;
 };
 
 struct ParsedCommandLine {

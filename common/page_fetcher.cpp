@@ -20,10 +20,8 @@
 namespace quelmo {
 namespace {
 
-// The site sees a desktop browser asking for Japanese HTML without content coding.
-constexpr char kUserAgent[] =
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:109.0) Gecko/20100101 Firefox/110.0";
-// Sent in this order after Host and User-Agent; our Accept replaces libcurl's own.
+// The site sees a desktop browser (kFetcherUserAgent) asking for Japanese HTML without content
+// coding. Sent in this order after Host and User-Agent; our Accept replaces libcurl's own.
 constexpr const char* kHeaderLines[] = {
     "Accept: text/html, application/xhtml+xml, image/jxr, */*",
     "Accept-Language: ja-JP",
@@ -285,7 +283,8 @@ struct CurlPageFetcher::Session {
   }
   bool Ready() const { return multi && easy && headers; }
 
-  CURLcode SetUp(PageTransfer& transfer, const std::string& url, const FetchLimits& limits) {
+  CURLcode SetUp(PageTransfer& transfer, const std::string& url, const FetchLimits& limits,
+                 const ProxyChoice& proxy) {
     curl_easy_reset(easy);
     CURLcode rc = CURLE_OK;
     const auto set = [&](CURLoption option, auto value) {
@@ -296,8 +295,18 @@ struct CurlPageFetcher::Session {
     set(CURLOPT_URL, url.c_str());
     set(CURLOPT_NOSIGNAL, 1L);                                            // worker threads
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));  // HTTP/2 drops Connection
-    set(CURLOPT_NOPROXY, "*");  // always a direct connection, whatever the environment says
-    set(CURLOPT_USERAGENT, kUserAgent);
+    switch (proxy.route) {
+      case ProxyChoice::Route::kDirect:
+        set(CURLOPT_NOPROXY, "*");  // whatever the environment says
+        break;
+      case ProxyChoice::Route::kProxy:
+        set(CURLOPT_PROXY, proxy.address.c_str());
+        set(CURLOPT_NOPROXY, "");  // the environment's no_proxy would send some pages around it
+        break;
+      case ProxyChoice::Route::kSystem:
+        break;  // libcurl reads the environment when neither option is set
+    }
+    set(CURLOPT_USERAGENT, kFetcherUserAgent.data());
     set(CURLOPT_HTTPHEADER, headers.get());
     set(CURLOPT_HTTP_CONTENT_DECODING, 0L);  // the body reaches the file as sent
     set(CURLOPT_PROTOCOLS_STR, kWebProtocols);
@@ -387,7 +396,7 @@ FetchOutcome CurlPageFetcher::Fetch(const std::string& url, const std::string& d
 
   PageTransfer transfer(url, destPath, limits_);
   TimeBound passed = TimeBound::kNone;
-  std::optional<CURLcode> result = session_->SetUp(transfer, url, limits_);
+  std::optional<CURLcode> result = session_->SetUp(transfer, url, limits_, proxy_);
   if (*result == CURLE_OK) result = session_->Run(transfer, stop, passed);
   const bool timedOut = passed != TimeBound::kNone;
 

@@ -6,11 +6,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/page_outcome.h"
+#include "common/proxy_choice.h"
 #include "common/stop_signal.h"
 
 namespace quelmo {
+
+// Who the fetcher says it is: a desktop browser. Its product token ("Mozilla") picks the rules
+// of a site's robots.txt that apply to us.
+inline constexpr std::string_view kFetcherUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:109.0) Gecko/20100101 Firefox/110.0";
 
 // Sets up libcurl for the whole process. Call once in main before any thread starts; later
 // calls do nothing. The fetcher calls it too, as a fallback for single-threaded hosts.
@@ -62,9 +69,13 @@ class PageFetcher {
   virtual ~PageFetcher() = default;
   virtual FetchOutcome Fetch(const std::string& url, const std::string& destPath,
                              StopSignal& stop) = 0;
+  // How the fetches that follow reach the site; direct until told otherwise. Not during a
+  // fetch. A fetcher that serves pages without the network has nothing to route.
+  virtual void UseProxy(const ProxyChoice& /*proxy*/) {}
 };
 
-// The real fetcher: the fixed browser identity, HTTP/1.1, no proxy, no cookies, no cache.
+// The real fetcher: the fixed browser identity, HTTP/1.1, no cookies, no cache, and a direct
+// connection unless a proxy is chosen.
 // Connections and TLS sessions are kept from one fetch to the next, so a keep-alive site sees
 // one connection for a whole run. One fetch at a time, from any one thread.
 class CurlPageFetcher : public PageFetcher {
@@ -76,10 +87,12 @@ class CurlPageFetcher : public PageFetcher {
 
   FetchOutcome Fetch(const std::string& url, const std::string& destPath,
                      StopSignal& stop) override;
+  void UseProxy(const ProxyChoice& proxy) override { proxy_ = proxy; }
 
  private:
   struct Session;
   FetchLimits limits_;
+  ProxyChoice proxy_;
   std::unique_ptr<Session> session_;
 };
 

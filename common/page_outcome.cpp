@@ -20,6 +20,8 @@ std::string_view OutcomeName(PageOutcome outcome) {
       return "not understood";
     case PageOutcome::kStopped:
       return "stopped";
+    case PageOutcome::kDisallowed:
+      return "disallowed";
   }
   return "unknown";
 }

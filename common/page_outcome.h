@@ -15,11 +15,12 @@ enum class PageOutcome {
   // A success whose body cannot be the page asked for: in a content coding we did not ask
   // for, or (as the page's reader decides) empty or without the marks every such page has.
   kNotUnderstood,
-  kStopped,  // the run was stopped during the fetch
+  kStopped,     // the run was stopped during the fetch
+  kDisallowed,  // not fetched: the site's robots.txt does not allow it
 };
 
 // "ok", "not found", "refused", "server error", "no response", "cut short", "not understood",
-// "stopped".
+// "stopped", "disallowed".
 std::string_view OutcomeName(PageOutcome outcome);
 
 // The outcome of an answer with this status whose body arrived whole.

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "common/page_lines.h"
+#include "common/site_link.h"
 #include "harvest/polite_retry.h"
+#include "harvest/robots_policy.h"
 #include "platform/files.h"
 
 namespace quelmo {
@@ -62,22 +64,78 @@ bool TMyThread::SiteUnreachable() const {
 
 // The site answers, but no listing it gave looked like one: it is down for maintenance, blocks
 // us, or was rebuilt. Pages that do not look like the site's must not pass for "nothing found".
+// Listings that robots.txt keeps us from were never seen, so they say nothing of the site.
 bool TMyThread::SiteUnreadable() const {
   return !StopRequested() && end_.result == HarvestResult::kNothingFound && listingsVisited_ > 0 &&
-         listingsRead_ == 0;
+         listingsRead_ == 0 && fetchesMade_ > 0;
+}
+
+bool TMyThread::ReadRobotsTxt() {
+  // At the root of the site's host, wherever the base address points.
+  const std::optional<SiteLink> robots = ResolveSiteLink(conditions_.siteBase + "/", "/robots.txt");
+  PageFetch fetch{robots ? robots->address : conditions_.siteBase + "/robots.txt"};
+  const std::optional<FetchOutcome> outcome = FetchToPageFile(fetch);
+  if (!outcome) return false;
+  if (report_) report_->Record(fetch);
+  if (fetch.outcome == PageOutcome::kStopped) return false;
+  switch (MeaningOfRobotsTxt(fetch.outcome, fetch.status)) {
+    case RobotsTxtAnswer::kRules: {
+      const Result<std::string> body = ReadWholeFile(state_.TempFileName, MissingFile::kFails);
+      if (!body) {
+        FailFile(state_.TempFileName, body.failure().reason);
+        return false;
+      }
+      robots_ = RobotsRules::Parse(std::string_view(*body).substr(0, kRobotsTxtReadBytes),
+                                   ProductToken(kFetcherUserAgent));
+      // From here on the run's pause (after robots.txt itself too) honours the Crawl-delay.
+      conditions_.pauseAfterFetch = PauseUnderRules(conditions_.pauseAfterFetch, robots_);
+      break;
+    }
+    case RobotsTxtAnswer::kEverythingAllowed:
+      break;
+    case RobotsTxtAnswer::kSiteUnreachable:
+      end_.failedPages.push_back(fetch);
+      end_.result = HarvestResult::kSiteUnreachable;
+      return false;
+  }
+  pause_.Wait(conditions_.pauseAfterFetch, termination_);
+  return !Terminated();
 }
 
 PageLines TMyThread::FetchPage(const std::string& url, PageCheck understood) {
   PageFetch fetch{url};
+  const std::optional<SiteLink> page = ResolveSiteLink(url, url);
+  if (page && !robots_.Allowed(page->pathAndQuery)) {
+    fetch.outcome = PageOutcome::kDisallowed;  // nothing fetched, so no pause either
+    NoteFetch(fetch);
+    return {};
+  }
+  const std::optional<FetchOutcome> outcome = FetchToPageFile(fetch);
+  if (!outcome) return {};
+  PageLines lines;
+  if (outcome->Ok()) {
+    lines = ReadPageLines(state_.TempFileName);
+    if (!understood(lines)) {
+      fetch.outcome = PageOutcome::kNotUnderstood;
+      lines = {};
+    }
+  }
+  NoteFetch(fetch);
+  if (fetch.outcome == PageOutcome::kStopped || end_.gaveUp) return {};
+  pause_.Wait(conditions_.pauseAfterFetch, termination_);
+  return lines;
+}
+
+std::optional<FetchOutcome> TMyThread::FetchToPageFile(PageFetch& fetch) {
   FetchOutcome outcome;
   bool timedOut = false;  // some fetch of this page ran into a time bound
   for (;;) {
-    outcome = fetcher_.Fetch(url, state_.TempFileName, termination_);
+    outcome = fetcher_.Fetch(fetch.url, state_.TempFileName, termination_);
     fetch.elapsed += outcome.elapsed;
     if (outcome.pageFileFailed) {
       // No page can be read any more; go on and every listing would look empty.
       FailFile(state_.TempFileName, outcome.reason);
-      return {};
+      return std::nullopt;
     }
     const std::optional<std::chrono::milliseconds> wait =
         RetryWait(outcome, fetch.retries, timedOut, conditions_.pauseAfterFetch);
@@ -93,22 +151,11 @@ PageLines TMyThread::FetchPage(const std::string& url, PageCheck understood) {
   fetch.outcome = outcome.outcome;
   fetch.status = outcome.status;
   fetch.bytes = outcome.bodyBytes;
-  PageLines lines;
-  if (outcome.Ok()) {
-    lines = ReadPageLines(state_.TempFileName);
-    if (!understood(lines)) {
-      fetch.outcome = PageOutcome::kNotUnderstood;
-      lines = {};
-    }
-  }
-  NoteFetch(fetch);
-  if (fetch.outcome == PageOutcome::kStopped || end_.gaveUp) return {};
-  pause_.Wait(conditions_.pauseAfterFetch, termination_);
-  return lines;
+  return outcome;
 }
 
 void TMyThread::NoteFetch(const PageFetch& fetch) {
-  ++fetchesMade_;
+  if (fetch.outcome != PageOutcome::kDisallowed) ++fetchesMade_;
   fetchTime_ += fetch.elapsed;
   switch (fetch.outcome) {
     case PageOutcome::kOk:
@@ -125,6 +172,7 @@ void TMyThread::NoteFetch(const PageFetch& fetch) {
     case PageOutcome::kRefused:
     case PageOutcome::kServerError:
     case PageOutcome::kNoResponse:
+    case PageOutcome::kDisallowed:
       end_.failedPages.push_back(fetch);
       // A site that refuses page after page is not hammered for hours: the run stops here,
       // and the file can be gone on with later.

@@ -24,6 +24,7 @@
 
 #include "common/page_fetcher.h"
 #include "common/page_lines.h"
+#include "common/robots_rules.h"
 #include "common/stop_signal.h"
 #include "harvest/fetch_report.h"
 #include "harvest/gone_shops.h"
@@ -68,11 +69,19 @@ class TMyThread {
   void UpdateStatus();
   void NotifyFinished();
 
+  // Reads the site's robots.txt before the run's first page: its rules and Crawl-delay hold for
+  // the rest of the run. false when the run ends here: the site gave no usable answer for it
+  // (the run ends as site unreachable), or the run is stopping.
+  bool ReadRobotsTxt();
   // Whether a page that arrived whole is the kind of page it was asked for.
   using PageCheck = bool (*)(const PageLines& lines);
   // Fetches url into the page file (asking again while a failure may pass), pauses, and reads
-  // the page back. A page that did not end ok, or that fails understood, reads as an empty page.
+  // the page back. A page that did not end ok, that fails understood, or that robots.txt
+  // disallows (not fetched), reads as an empty page.
   PageLines FetchPage(const std::string& url, PageCheck understood);
+  // Fetches fetch.url into the page file, asking again while a failure may pass, and fills in
+  // how it ended. nullopt when the page file failed (the run is stopping).
+  std::optional<FetchOutcome> FetchToPageFile(PageFetch& fetch);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
   void ReplaceCsvLine(std::size_t index, const std::string& line);  // the run stops on failure
@@ -97,10 +106,11 @@ class TMyThread {
   RunState state_;
   VisitReplay replay_;                        // the rows a resumed run finds in its file
   std::optional<std::uintmax_t> tornRowCut_;  // a resumed file's size once its torn row is cut
-  std::unordered_set<std::string> known_;     // the shops (ShopKey) of the previous list
-  std::unordered_set<std::string> visited_;   // the shops visited so far, when each goes once
-  ListingsWalked walked_;                     // for a run given a previous list
-  int shopRows_ = 0;                          // the rows the output holds
+  RobotsRules robots_;  // everything allowed until the site's robots.txt says otherwise
+  std::unordered_set<std::string> known_;    // the shops (ShopKey) of the previous list
+  std::unordered_set<std::string> visited_;  // the shops visited so far, when each goes once
+  ListingsWalked walked_;                    // for a run given a previous list
+  int shopRows_ = 0;                         // the rows the output holds
   RunEnd end_;
   int fetchesMade_ = 0;
   std::chrono::milliseconds fetchTime_{0};  // of all fetches made

@@ -28,7 +28,8 @@ void TMyThread::RunHarvest() {
       if (conditions_.prefectures[i].ticked) prefectures.push_back(i);
     }
 
-    if (categoriesTicked > 0 && !prefectures.empty()) {
+    if (categoriesTicked > 0 && !prefectures.empty() &&
+        (!conditions_.obeyRobotsTxt || ReadRobotsTxt())) {
       state_.TotalSteps = static_cast<int>(prefectures.size()) * categoriesTicked;
       host_.Synchronize([this] { InitProgress(); });
       for (size_t c = 0; c < conditions_.categories.size(); ++c) {

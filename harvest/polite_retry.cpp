@@ -15,6 +15,7 @@ bool MayPass(const FetchOutcome& outcome) {
       return outcome.status == 408 || outcome.status == 500 || outcome.status == 502 ||
              outcome.status == 504;
     case PageOutcome::kOk:
+    case PageOutcome::kDisallowed:
     case PageOutcome::kNotUnderstood:
     case PageOutcome::kRefused:
     case PageOutcome::kStopped:

@@ -38,6 +38,9 @@ struct RunConditions {
   std::chrono::milliseconds pauseAfterFetch = kPauseAfterFetch;
   int giveUpAfter = kGiveUpAfter;  // 0: never give up
   bool allPages = false;           // follow each listing's next-page links, not just its first page
+  // Read the site's robots.txt before the first page and fetch only what it allows, pausing at
+  // least its Crawl-delay. Off only when the user takes that on (a site of their own).
+  bool obeyRobotsTxt = true;
   // The rows outputPath already holds, as the host read them when it decided to go on: the run
   // keeps them and goes on after them. Empty: the run starts a new file.
   std::optional<ResumePoint> resume;

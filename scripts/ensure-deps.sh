@@ -13,6 +13,8 @@ packages=(
   fonts-ipafont-gothic qt6-translations-l10n xdg-utils ca-certificates
   # tests and benchmarks (man renders the manual pages as a reader sees them)
   man-db libgtest-dev libgmock-dev libcpp-httplib-dev dbus openssl xvfb xauth libbenchmark-dev
+  # a real proxy for the proxy tests: the program alone, without the package's system service
+  tinyproxy-bin
   # checking the installed desktop entry and AppStream metadata
   desktop-file-utils appstream
   # checking the two Debian packages

@@ -93,7 +93,8 @@ class NewOnlyRunTest : public QObject {
     QCOMPARE(dialog->open.filters, (QStringList{QStringLiteral("CSVファイル (*.csv)"),
                                                 QStringLiteral("CSVファイル UTF-8（*.csv）")}));
 
-    QCOMPARE(rig_->site.Visits(), std::vector<std::string>({ListingUrl(1, 13), ShopUrl(103)}));
+    QCOMPARE(rig_->site.Visits(),
+             std::vector<std::string>({RobotsTxtUrl(), ListingUrl(1, 13), ShopUrl(103)}));
     const std::vector<std::string> second =
         Lines(rig_->readFile(rig_->path(QStringLiteral("second.csv"))));
     QCOMPARE(second.size(), size_t{2});
@@ -173,7 +174,7 @@ class NewOnlyRunTest : public QObject {
     QCOMPARE(rig_->shell.count(Kind::OpenDialog), dialogsBefore + 1);
     QVERIFY(rig_->shell.messages().size() >= 2);
     QCOMPARE(rig_->shell.messages().end()[-2], kResumeQuestion);
-    QCOMPARE(rig_->site.Visits(), std::vector<std::string>({ListingUrl(1, 13)}));
+    QCOMPARE(rig_->site.Visits(), std::vector<std::string>({RobotsTxtUrl(), ListingUrl(1, 13)}));
     QCOMPARE(rig_->readFile(rig_->path(QStringLiteral("out.csv"))), whole);
     QCOMPARE(rig_->readFile(rig_->path(QStringLiteral("out_掲載終了.csv"))), wholeGone);
   }

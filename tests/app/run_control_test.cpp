@@ -136,7 +136,56 @@ class RunControlTest : public QObject {
     rig_->chooseTokyoListing();
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
-    QCOMPARE(rig_->site.Visits().front(), "http://127.0.0.1:8080/sekkotsu-seitai/list/reg_13/");
+    const std::vector<std::string> visits = rig_->site.Visits();
+    QVERIFY(visits.size() >= 2);
+    QCOMPARE(visits[0], "http://127.0.0.1:8080/robots.txt");
+    QCOMPARE(visits[1], "http://127.0.0.1:8080/sekkotsu-seitai/list/reg_13/");
+    QCOMPARE(rig_->site.Proxy(), ProxyChoice{});  // direct, as without any [Site]
+  }
+
+  void badProxySetting_isReportedWithoutTheValueAndNothingRuns_data() {
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("password") << "http://user:secret@proxy:3128"
+                              << "パスワード";
+    QTest::newRow("other scheme") << "https://proxy:3128"
+                                  << "socks5h://";
+    QTest::newRow("no port") << "http://proxy"
+                             << "system";
+  }
+
+  void badProxySetting_isReportedWithoutTheValueAndNothingRuns() {
+    QFETCH(QString, proxy);
+    QFETCH(QString, why);
+    rig_.reset();
+    rig_ = std::make_unique<WindowRig>();
+    rig_->writeSettings("[Site]\nProxy=" + proxy.toStdString() + "\n");
+    rig_->Open();
+    rig_->chooseTokyoListing();
+    rig_->button("btnAction")->click();
+    const Messages shown = rig_->shell.messages();
+    QCOMPARE(shown.size(), size_t{1});
+    QCOMPARE(shown[0].caption, QStringLiteral("Error"));
+    QVERIFY(shown[0].text.contains(QStringLiteral("[Site] Proxy")));
+    QVERIFY(shown[0].text.contains(why));
+    QVERIFY(!shown[0].text.contains(QStringLiteral("secret")));
+    QCOMPARE(rig_->shell.count(Kind::SaveDialog), 0);
+    QVERIFY(!rig_->running());
+  }
+
+  void proxyAndIgnoreRobotsSettings_reachTheRun() {
+    rig_.reset();
+    rig_ = std::make_unique<WindowRig>();
+    rig_->writeSettings("[Site]\nProxy=socks5h://127.0.0.1:1080\nIgnoreRobots=1\n");
+    rig_->Open();
+    rig_->chooseTokyoListing();
+    rig_->start(QStringLiteral("out.csv"));
+    QVERIFY(rig_->waitUntilIdle());
+    QCOMPARE(rig_->site.Proxy(),
+             (ProxyChoice{ProxyChoice::Route::kProxy, "socks5h://127.0.0.1:1080"}));
+    const std::vector<std::string> visits = rig_->site.Visits();
+    QVERIFY(!visits.empty());
+    QCOMPARE(visits[0], ListingUrl(1, 13));  // robots.txt not even asked for
   }
 
   void csvExtension_data() {
@@ -524,15 +573,15 @@ class RunControlTest : public QObject {
   void unreadableOrRefusingSite_isReported_data() {
     QTest::addColumn<int>("prefectures");   // ticked from 北海道 on; the site has none of them
     QTest::addColumn<QString>("hokkaido");  // what 北海道's listing is instead, empty: 404
-    QTest::addColumn<int>("visits");
+    QTest::addColumn<int>("visits");        // robots.txt included
     QTest::addColumn<QString>("text");
     const QString unreadable = QStringLiteral(
         "サイトのページを読み取れませんでした。サイトの構成が変わった可能性があります。");
-    QTest::newRow("listing not there") << 1 << QString() << 1 << unreadable;
+    QTest::newRow("listing not there") << 1 << QString() << 2 << unreadable;
     QTest::newRow("maintenance page")
-        << 1 << QStringLiteral("<p>メンテナンス中</p>") << 1 << unreadable;
+        << 1 << QStringLiteral("<p>メンテナンス中</p>") << 2 << unreadable;
     QTest::newRow("twelve listings, none there")
-        << 12 << QString() << 10
+        << 12 << QString() << 11
         << QStringLiteral(
                "サイトが応答しないため取得を中断しました。同じファイルを選ぶと続きから取得できます"
                "。");
@@ -741,11 +790,12 @@ class RunControlTest : public QObject {
   }
 
   void writeFailureWhileCloseQuestionIsOpen_isToldOnce() {
-    // A folder that is not empty where the page file belongs: the held listing cannot land.
+    // A folder that is not empty where the page file belongs: the run's first page, its held
+    // robots.txt, cannot land.
     QVERIFY(QDir().mkpath(rig_->path(QStringLiteral("tmp.dat/kept"))));
     QSignalSpy ended(&rig_->window(), &TFrmMain::applicationEndRequested);
     rig_->chooseTokyoListing();
-    QVERIFY(rig_->startHeldAt(ListingUrl(1, 13)));
+    QVERIFY(rig_->startHeldAt(RobotsTxtUrl()));
     rig_->shell.QueueAnswer(MessageAnswer::Yes, [this] {
       rig_->site.Release();
       QVERIFY(rig_->waitUntilIdle());

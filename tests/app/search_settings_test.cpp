@@ -23,13 +23,17 @@ TEST(SearchSettingsTest, LoadReadsTheTicksAndIgnoresWhatIsNotOne) {
   EXPECT_EQ(LoadSearchSettings(dir.File("qlm.ini"), 5), std::nullopt);
   test::WriteFileBytes(dir.File("qlm.ini"),
                        "[config]\nCategory1=0x1\nCategory2=abc\nArea=1x01111\n"
-                       "[site]\nBaseUrl=http://127.0.0.1:1/\n");
+                       "[site]\nBaseUrl=http://127.0.0.1:1/\nproxy=http://u:p@proxy:1\n"
+                       "IgnoreRobots=1\n");
   const std::optional<SearchSettings> loaded = LoadSearchSettings(dir.File("qlm.ini"), 5);
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(loaded->category1);
   EXPECT_FALSE(loaded->category2);
   EXPECT_EQ(loaded->rows, std::vector<bool>({true, false, false, true, true}));
-  EXPECT_EQ(loaded->siteBaseUrl, "http://127.0.0.1:1/");  // as written: checked where it is used
+  // As written: checked where they are used.
+  EXPECT_EQ(loaded->siteBaseUrl, "http://127.0.0.1:1/");
+  EXPECT_EQ(loaded->proxy, "http://u:p@proxy:1");
+  EXPECT_TRUE(loaded->ignoreRobots);
 }
 
 TEST(SearchSettingsTest, SaveWritesTheThreeKeysAndKeepsTheRest) {

@@ -112,7 +112,7 @@ class WindowEndToEndTest : public QObject {
                         {Kind::SaveDialog, Kind::Beep, Kind::Flash, Kind::Message, Kind::Open}));
     QCOMPARE(rig.shell.calls().back().path, rig.csvPath());
     QVERIFY(!rig.shell.messages().front().text.contains(QStringLiteral("取得できなかった")));
-    QCOMPARE(site.requestCount(), 4 + 4 * kShops);
+    QCOMPARE(site.requestCount(), 1 + 4 + 4 * kShops);  // robots.txt, the listings, the shops
   }
 
   void cancelDuringAStalledPage_endsAtOnceKeepingTheRowsBefore() {
@@ -121,8 +121,8 @@ class WindowEndToEndTest : public QObject {
     DemoWindow rig(site.baseAddress());
     QVERIFY(rig.exposed());
     rig.start();
-    // The listing and the shops up to the stalled one have been asked for.
-    QVERIFY(QTest::qWaitFor([&] { return site.requestCount() == 1 + kStalledShop; }, kWaitMs));
+    // robots.txt, the listing and the shops up to the stalled one have been asked for.
+    QVERIFY(QTest::qWaitFor([&] { return site.requestCount() == 2 + kStalledShop; }, kWaitMs));
     rig.shell.QueueAnswer(MessageAnswer::Yes);
     rig.button("btnCancel")->click();
     QVERIFY(rig.waitUntilIdle());
@@ -130,7 +130,7 @@ class WindowEndToEndTest : public QObject {
     QVERIFY(rig.csv() == FileUpToTheStalledShop(site.baseAddress()));
     QCOMPARE(rig.shell.messages().size(), size_t{1});  // the question; nothing after a cancel
     QCOMPARE(rig.shell.count(Kind::Open), 0);
-    QCOMPARE(site.requestCount(), 1 + kStalledShop);
+    QCOMPARE(site.requestCount(), 2 + kStalledShop);
   }
 
   void closeDuringAStalledPage_endsTheProgramKeepingTheRowsBefore() {
@@ -140,14 +140,14 @@ class WindowEndToEndTest : public QObject {
     QVERIFY(rig.exposed());
     QSignalSpy ended(&rig.window(), &TFrmMain::applicationEndRequested);
     rig.start();
-    QVERIFY(QTest::qWaitFor([&] { return site.requestCount() == 1 + kStalledShop; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return site.requestCount() == 2 + kStalledShop; }, kWaitMs));
     rig.shell.QueueAnswer(MessageAnswer::Yes);
     QVERIFY(!rig.window().close());  // the program ends once the run has stopped
     QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }, kWaitMs));
 
     QVERIFY(rig.csv() == FileUpToTheStalledShop(site.baseAddress()));
     QCOMPARE(rig.shell.messages().size(), size_t{1});
-    QCOMPARE(site.requestCount(), 1 + kStalledShop);
+    QCOMPARE(site.requestCount(), 2 + kStalledShop);
   }
 };
 

@@ -56,6 +56,8 @@ inline int LineCount(const std::string& text) {
 inline constexpr char kSite[] = "https://www.quelmo.jp";
 std::string ListingUrl(int category, int prefectureCode);
 std::string ShopUrl(int shopId);
+// Asked for before every other page of a run.
+inline std::string RobotsTxtUrl() { return std::string(kSite) + "/robots.txt"; }
 // Listing (category, prefecture) linking shops firstShopId and firstShopId + 1.
 void ServeTwoShopListing(FakeSite& site, int category, int prefectureCode, int firstShopId);
 

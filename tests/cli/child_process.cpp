@@ -63,27 +63,31 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 }
 
 ChildProcess::~ChildProcess() {
-  if (pid_ > 0) {
+  if (pid_ > 0 && !reaped_) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
 }
 
 void ChildProcess::Signal(int signal) {
-  if (pid_ > 0) ::kill(pid_, signal);
+  if (pid_ > 0 && !reaped_) ::kill(pid_, signal);
+}
+
+bool ChildProcess::Exited() {
+  if (!reaped_ && pid_ > 0) reaped_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
+  return reaped_;
 }
 
 ChildResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
   ChildResult result;
-  int status = 0;
-  result.finished = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+  result.finished = WaitUntil([this] { return Exited(); }, timeout);
   if (!result.finished) {
     ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
+    ::waitpid(pid_, &status_, 0);
   }
   pid_ = -1;
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
+  if (WIFEXITED(status_)) result.exitStatus = WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) result.termSignal = WTERMSIG(status_);
   result.out = ReadFileBytes(outPath_);
   result.err = ReadFileBytes(errPath_);
   return result;

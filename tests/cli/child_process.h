@@ -32,11 +32,15 @@ class ChildProcess {
 
   void Signal(int signal);
   pid_t pid() const { return pid_; }
+  // Whether the child has ended, without waiting; Wait then reports how.
+  bool Exited();
   // Waits up to timeout; a child still running then is killed and reported unfinished.
   ChildResult Wait(std::chrono::milliseconds timeout);
 
  private:
   pid_t pid_ = -1;
+  int status_ = 0;
+  bool reaped_ = false;  // status_ holds how it ended
   std::string outPath_;
   std::string errPath_;
 };

@@ -75,7 +75,7 @@ TEST_F(HarvestCliFeatures, AllPages_FollowsNextLinksOfEveryFormUntilOneLeadsBack
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(site_.Requests(),
-            (std::vector<std::string>{list, "/shop/1/", list + "?page=2", "/shop/2/",
+            (std::vector<std::string>{"/robots.txt", list, "/shop/1/", list + "?page=2", "/shop/2/",
                                       list + "p3.html", "/shop/3/", list + "p4.html", "/shop/4/"}));
   EXPECT_EQ(DetailUrls().size(), 4u);
   // The status counts across pages.
@@ -90,7 +90,7 @@ TEST_F(HarvestCliFeatures, AllPagesOff_ReadsTheFirstPageOnly) {
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(site_.Requests(), (std::vector<std::string>{kListing, "/shop/1/"}));
+  EXPECT_EQ(site_.Requests(), (std::vector<std::string>{"/robots.txt", kListing, "/shop/1/"}));
   // The count says what the run reads of the listing, and what the listing holds.
   EXPECT_NE(result.err.find(": 1/1件（1ページ目のみ・全100件） 取得中...\n"), std::string::npos)
       << result.err;
@@ -163,8 +163,8 @@ TEST_F(HarvestCliFeatures, AllPages_TakesEachShopOfTheListingOnce) {
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(site_.Requests(),
-            (std::vector<std::string>{list, "/shop/1/", "/shop/2/", list + "?page=2", "/shop/3/",
-                                      list + "?page=3"}));
+            (std::vector<std::string>{"/robots.txt", list, "/shop/1/", "/shop/2/", list + "?page=2",
+                                      "/shop/3/", list + "?page=3"}));
   const std::vector<std::string> urls = DetailUrls();
   EXPECT_EQ(urls, (std::vector<std::string>{site_.Url("/shop/1/"), site_.Url("/shop/2/"),
                                             site_.Url("/shop/3/")}));
@@ -189,7 +189,7 @@ TEST_F(HarvestCliFeatures, AllPages_ReadsTwoHundredPagesAtMost) {
   const std::vector<std::string> requests = site_.Requests();
   EXPECT_EQ(requests.back(), "/shop/200/");
   EXPECT_EQ(requests[requests.size() - 2], list + "?page=200");
-  EXPECT_EQ(requests.size(), 400u);
+  EXPECT_EQ(requests.size(), 1u + 400u);  // robots.txt first
   EXPECT_EQ(DetailUrls().size(), 200u);
 }
 
@@ -207,7 +207,7 @@ TEST_F(HarvestCliFeatures, AllPages_TakesEveryShopTheDemoListingAnnounces) {
   EXPECT_EQ(WithClosingTimeMasked(result.err),
             "[1/1] 接骨・鍼灸院 - 大阪府 : 45/45件 取得中...\n"
             "完了: 45 件を書き出しました（TIME）\n");
-  EXPECT_EQ(demo.requestCount(), 3 + 45);
+  EXPECT_EQ(demo.requestCount(), 1 + 3 + 45);  // robots.txt, the listing's pages, the shops
 }
 
 // The demo site's Osaka clinics (three listing pages, 45 shops) served from a fixture server,
@@ -238,7 +238,7 @@ TEST_F(HarvestCliFeatures, Resume_AfterAKillAnywhereInTheRunGivesTheUninterrupte
   ASSERT_EQ(whole.exitStatus, 0) << whole.err;
   const std::string expected = ReadFileBytes(outPath("whole.csv"));
   const auto wholeRequests = site_.Requests().size();
-  ASSERT_EQ(wholeRequests, 48u);  // three listing pages of 20, 20 and 5 shops
+  ASSERT_EQ(wholeRequests, 49u);  // robots.txt, three listing pages of 20, 20 and 5 shops
 
   // The kill comes while the site holds back the run's request of this number (from 1).
   const struct {
@@ -246,12 +246,12 @@ TEST_F(HarvestCliFeatures, Resume_AfterAKillAnywhereInTheRunGivesTheUninterrupte
     const char* what;
     bool tornRow;  // the file then ends in half a row, as when the kill comes while writing it
   } kills[] = {
-      {1, "the first listing page: only the header is written", false},
-      {2, "the first shop", false},
-      {22, "the second listing page, after a whole page of shops", false},
-      {30, "a shop of the second page", false},
-      {31, "a shop of the second page, killed while its row was written", true},
-      {48, "the last shop", false},
+      {2, "the first listing page: only the header is written", false},
+      {3, "the first shop", false},
+      {23, "the second listing page, after a whole page of shops", false},
+      {31, "a shop of the second page", false},
+      {32, "a shop of the second page, killed while its row was written", true},
+      {49, "the last shop", false},
   };
   for (const auto& kill : kills) {
     SCOPED_TRACE(kill.what);
@@ -285,6 +285,48 @@ TEST_F(HarvestCliFeatures, Resume_AfterAKillAnywhereInTheRunGivesTheUninterrupte
     }
     // Every shop not yet written was fetched once, and the listing pages again.
     EXPECT_EQ(all.size() - resumedFrom, wholeRequests - written.point->detailUrls.size());
+  }
+}
+
+// The site's robots.txt as the tool obeys it: what it lists, its exit status and report.
+TEST_F(HarvestCliFeatures, RobotsTxt_DisallowedPagesAreListedAndItsFailureEndsTheRun) {
+  const struct {
+    const char* what;
+    int robotsStatus;
+    std::vector<std::string> more;
+    int exitStatus;
+    std::vector<std::string> requests;
+    const char* stderrHas;
+  } cases[] = {
+      {"obeyed", 200, {}, 5, {"/robots.txt", kListing, "/shop/1/"}, "/shop/2/ (disallowed)\n"},
+      {"ignored", 200, {"--ignore-robots"}, 0, {kListing, "/shop/1/", "/shop/2/"}, ""},
+      // A 500 may pass, so robots.txt is asked twice more before the run ends.
+      {"failing",
+       500,
+       {},
+       3,
+       {"/robots.txt", "/robots.txt", "/robots.txt"},
+       "サイトへのアクセスができませんでした。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureHttpServer site;
+    site.Serve("/robots.txt", "User-agent: *\nDisallow: /shop/2/\n", c.robotsStatus, "text/plain");
+    site.Serve(kListing, ListingPage(2, {"/shop/1/", "/shop/2/"}));
+    site.Serve("/shop/1/", ShopPage("one"));
+    site.Serve("/shop/2/", ShopPage("two"));
+    std::vector<std::string> more{"--report", outPath("report.jsonl")};
+    more.insert(more.end(), c.more.begin(), c.more.end());
+    const ChildResult result = RunTokyo(site.BaseUrl(), more);
+
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
+    EXPECT_EQ(site.Requests(), c.requests);
+    EXPECT_NE(result.err.find(c.stderrHas), std::string::npos) << result.err;
+    const bool disallowed = c.exitStatus == 5;
+    EXPECT_EQ(ReadFileBytes(outPath("report.jsonl")).find(R"("outcome":"disallowed")") !=
+                  std::string::npos,
+              disallowed);
   }
 }
 
@@ -350,7 +392,7 @@ TEST_F(HarvestCliFeatures, Resume_RefusesAFileOfOtherConditions) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(ReadFileBytes(outPath()), other);
-  EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{kListing}));
+  EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{"/robots.txt", kListing}));
 }
 
 // Rows written for pages that failed are fetched again: a page whole now takes its row's place,
@@ -364,7 +406,7 @@ TEST_F(HarvestCliFeatures, Resume_FetchesTheRowsOfFailedPagesAgain) {
   ASSERT_EQ(failing.exitStatus, 5) << failing.err;
   const std::string withFailure = ReadFileBytes(outPath());
   const std::string firstReport = ReadFileBytes(outPath("report.jsonl"));
-  ASSERT_EQ(std::count(firstReport.begin(), firstReport.end(), '\n'), 4);
+  ASSERT_EQ(std::count(firstReport.begin(), firstReport.end(), '\n'), 5);  // robots.txt first
 
   const size_t before = site_.Requests().size();
   const ChildResult stillFailing =
@@ -373,11 +415,11 @@ TEST_F(HarvestCliFeatures, Resume_FetchesTheRowsOfFailedPagesAgain) {
   EXPECT_NE(stillFailing.err.find(site_.Url("/shop/2/") + " (not found, 404)"), std::string::npos)
       << stillFailing.err;
   EXPECT_EQ(ReadFileBytes(outPath()), withFailure);
-  EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{kListing, "/shop/2/"}));
+  EXPECT_EQ(RequestsSince(before), (std::vector<std::string>{"/robots.txt", kListing, "/shop/2/"}));
   // The report goes on after the first run's lines.
   const std::string report = ReadFileBytes(outPath("report.jsonl"));
   EXPECT_TRUE(report.starts_with(firstReport)) << report;
-  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 6);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 8);
 
   site_.Serve("/shop/2/", ShopPage("two"));
   const ChildResult repaired = RunTokyo(site_.BaseUrl(), {"--resume"});
@@ -394,7 +436,8 @@ TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
   site_.ServeStall(kListing, "<html>");
   auto first =
       Start(AtSite({"--out", outPath(), "--category", "1", "--pref", "13"}, site_.BaseUrl()));
-  ASSERT_TRUE(WaitUntil([&] { return !site_.Requests().empty(); }, kRunTimeout));
+  // robots.txt, then the listing that stalls.
+  ASSERT_TRUE(WaitUntil([&] { return site_.Requests().size() == 2; }, kRunTimeout));
   const std::string held = ReadFileBytes(outPath());
   ASSERT_EQ(held, CsvHeaderLine(CsvEncoding::kCp932) + "\r\n");
 
@@ -407,7 +450,7 @@ TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
     EXPECT_EQ(second.err, "quelmo-harvest: このファイルは別の取得処理が使用中です。\n");
     EXPECT_EQ(ReadFileBytes(outPath()), held);
   }
-  EXPECT_EQ(site_.Requests().size(), 1u);
+  EXPECT_EQ(site_.Requests().size(), 2u);
   first->Signal(SIGTERM);
   EXPECT_EQ(first->Wait(kRunTimeout).exitStatus, 130);
 }

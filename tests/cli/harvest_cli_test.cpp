@@ -54,7 +54,7 @@ TEST_F(HarvestCliTest, SmallRunWritesTheWindowsFileInCategoryAndPrefectureOrder)
             "[3/4] マッサージ・エステサロン - 岩手県 : 1/1件 取得中...\n"
             "[4/4] マッサージ・エステサロン - 秋田県 : 2/2件 取得中...\n"
             "完了: 4 件を書き出しました（TIME）\n");
-  EXPECT_EQ(site_.requestCount(), 8);  // four listings, four shops
+  EXPECT_EQ(site_.requestCount(), 9);  // robots.txt, four listings, four shops
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
@@ -79,9 +79,10 @@ TEST_F(HarvestCliTest, SiteThatRefusesConnectionsExitsThreeAsUnreachable) {
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 3) << result.err;
+  // The run ends at its first page, robots.txt.
   EXPECT_TRUE(WithClosingTimeMasked(result.err)
                   .ends_with("\nquelmo-harvest: サイトへのアクセスができませんでした。\n"
-                             "中止: 0 件を書き出しました（取得できなかったページ 4 件、TIME）\n"))
+                             "中止: 0 件を書き出しました（取得できなかったページ 1 件、TIME）\n"))
       << result.err;
   EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_TRUE(ToolTmpIsEmpty());
@@ -270,6 +271,8 @@ TEST_F(HarvestCliTest, PagesThatFailAreListedReportedAndExitFive) {
   EXPECT_EQ(records,
             (std::vector<std::string>{
                 R"({"address":")" + base +
+                    R"(/robots.txt","outcome":"not found","status":404,"bytes":9,"retries":0})",
+                R"({"address":")" + base +
                     R"(/sekkotsu-seitai/list/reg_13/","outcome":"ok","status":200,"bytes":)" +
                     listingBytes + R"(,"retries":0})",
                 R"({"address":")" + shops + R"(10234/","outcome":"ok","status":200,"bytes":)" +
@@ -279,7 +282,7 @@ TEST_F(HarvestCliTest, PagesThatFailAreListedReportedAndExitFive) {
                 R"({"address":")" + shops +
                     R"(10455/","outcome":"server error","status":503,"bytes":4,"retries":2})",
             }));
-  EXPECT_EQ(site.Requests().size(), 6u);  // the 503 page three times
+  EXPECT_EQ(site.Requests().size(), 7u);  // robots.txt, and the 503 page three times
 }
 
 // Listings that are not the site's listing pages (a maintenance page, a compressed body) end
@@ -313,7 +316,7 @@ TEST_F(HarvestCliTest, UnreadableOrRefusingSiteExitsThreeSayingWhy) {
               "中止: 0 件を書き出しました（取得できなかったページ 2 件、TIME）\n"))
       << unreadable.err;
   const std::string records = ReadFileBytes(report);
-  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 2);
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1 + 2);  // robots.txt first
   EXPECT_EQ(records.find("\"outcome\":\"not understood\",\"status\":200"),
             records.find("reg_1/") + 8)
       << records;
@@ -330,7 +333,7 @@ TEST_F(HarvestCliTest, UnreadableOrRefusingSiteExitsThreeSayingWhy) {
                              "とみなして取得を中断しました。--resume で続きから取得できます。\n"
                              "中止: 0 件を書き出しました（取得できなかったページ 3 件、TIME）\n"))
       << refusing.err;
-  EXPECT_EQ(site.Requests().size(), 2u + 3u);
+  EXPECT_EQ(site.Requests().size(), (1u + 2u) + (1u + 3u));  // each run asks for robots.txt
   EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
 }
 
@@ -361,7 +364,7 @@ TEST_P(HarvestCliStopTest, StopSignalEndsTheRunAt130KeepingTheRowsWritten) {
   // 東京都 links twenty shops; the pause leaves ample time to signal within one shop.
   auto child = Start({"--out", outPath(), "--category", "1", "--pref", "13", "--site",
                       site_.baseAddress(), "--pause-ms", "2000"});
-  ASSERT_TRUE(AwaitRequests(site_, 3)) << "the listing and two shops";
+  ASSERT_TRUE(AwaitRequests(site_, 4)) << "robots.txt, the listing and two shops";
   child->Signal(GetParam());
   const ChildResult result = child->Wait(kRunTimeout);
 
@@ -375,7 +378,7 @@ TEST_P(HarvestCliStopTest, StopSignalEndsTheRunAt130KeepingTheRowsWritten) {
   // has no row, the first keeps its own.
   EXPECT_TRUE(rows.ends_with("\"" + shops + "113001/\"\r\n")) << rows;
   EXPECT_EQ(rows.find("\r\n"), rows.size() - 2) << "exactly one row";
-  EXPECT_EQ(site_.requestCount(), 3);
+  EXPECT_EQ(site_.requestCount(), 4);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 

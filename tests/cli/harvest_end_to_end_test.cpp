@@ -83,7 +83,7 @@ TEST_F(HarvestEndToEndTest, CleanRunWritesEveryShopAsTheSiteMadeItAndTwoRunsGive
   const std::string firstFile = ReadFileBytes(dir_.File("first.csv"));
   EXPECT_EQ(FirstDifference(firstFile, expected), "");
   EXPECT_TRUE(firstFile == ReadFileBytes(dir_.File("second.csv")));
-  EXPECT_EQ(site.requestCount(), 2 * 2'004);  // four listings and 2,000 shops, twice
+  EXPECT_EQ(site.requestCount(), 2 * 2'005);  // robots.txt, four listings, 2,000 shops, twice
 }
 
 // The outcome the run must report for a page whose last answer met this fault.

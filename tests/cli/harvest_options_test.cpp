@@ -1,8 +1,14 @@
 #include "cli/harvest_options.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "cli/harvest_job.h"
 #include "common/site_base.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/temp_dir.h"
 
 namespace quelmo {
 namespace {
@@ -30,13 +36,16 @@ TEST(ParseCommandLine, AllPrefecturesAndTheDefaults) {
   EXPECT_FALSE(parsed.options.resume);
   EXPECT_EQ(parsed.options.encoding, CsvEncoding::kCp932);
   EXPECT_EQ(parsed.options.reportPath, "");
+  EXPECT_EQ(parsed.options.proxy, ProxyChoice{});  // direct
+  EXPECT_TRUE(BuildRunConditions(parsed.options, "/tmp/page", std::nullopt, {}).obeyRobotsTxt);
 }
 
 TEST(ParseCommandLine, EveryOptionInBothForms) {
-  const ParsedCommandLine parsed = ParseCommandLine(
-      {"--category", "1", "--category=2", "--pref=13,1", "--pref", "47", "--site",
-       "http://127.0.0.1:8080/", "--pause-ms=0", "--give-up-after=0", "--all-pages", "--resume",
-       "--encoding", "utf-8", "--report=run.jsonl", "--out=a b.csv"});
+  const ParsedCommandLine parsed =
+      ParseCommandLine({"--category", "1", "--category=2", "--pref=13,1", "--pref", "47", "--site",
+                        "http://127.0.0.1:8080/", "--pause-ms=0", "--give-up-after=0",
+                        "--all-pages", "--resume", "--encoding", "utf-8", "--report=run.jsonl",
+                        "--out=a b.csv", "--proxy=socks5h://127.0.0.1:1080", "--ignore-robots"});
 
   ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
   EXPECT_EQ(parsed.options.outputPath, "a b.csv");
@@ -51,6 +60,8 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
   EXPECT_TRUE(parsed.options.resume);
   EXPECT_EQ(parsed.options.encoding, CsvEncoding::kUtf8);
   EXPECT_EQ(parsed.options.reportPath, "run.jsonl");
+  EXPECT_EQ(parsed.options.proxy,
+            (ProxyChoice{ProxyChoice::Route::kProxy, "socks5h://127.0.0.1:1080"}));
 
   const RunConditions conditions = BuildRunConditions(
       parsed.options, "/tmp/page", ResumePoint{{"https://x.test/a/"}, {}, 42}, {});
@@ -59,6 +70,7 @@ TEST(ParseCommandLine, EveryOptionInBothForms) {
   ASSERT_TRUE(conditions.resume.has_value());
   EXPECT_EQ(conditions.resume->wholeLinesSize, 42u);
   EXPECT_EQ(conditions.encoding, CsvEncoding::kUtf8);
+  EXPECT_FALSE(conditions.obeyRobotsTxt);
 }
 
 TEST(ParseCommandLine, AJobNameBecomesAFileNameSoOnlyASafeOneIsTaken) {
@@ -125,6 +137,14 @@ TEST(ParseCommandLine, RefusesBadArgumentsWithTheirMessage) {
        "--pref は --job と一緒に指定できません（ジョブのファイルで決まります）。"},
       {{"--job", "monthly", "--since", "old.csv"},
        "--since は --job と一緒に指定できません（ジョブのファイルで決まります）。"},
+      // The value is not repeated: it may hold a password.
+      {MinimalWith({"--proxy", "http://me:secret@proxy:3128"}),
+       "--proxy の値は使えません: ユーザー名やパスワードを含むプロキシは使えません（平文のまま残る"
+       "ため）。認証の要らないプロキシを指定してください。"},
+      {MinimalWith({"--proxy", "https://proxy:3128"}),
+       "--proxy の値は使えません: http://ホスト:ポート、socks5h://ホスト:ポート、system "
+       "のいずれかを指定してください。"},
+      {MinimalWith({"--proxy=system", "--proxy=system"}), "--proxy は1回だけ指定できます。"},
   };
   for (const ErrorCase& c : cases) {
     const ParsedCommandLine parsed = ParseCommandLine(c.args);
@@ -147,6 +167,54 @@ TEST(ParseCommandLine, AFastPaceOnlyForASiteOnThisMachine) {
     EXPECT_NE(parsed.error.find("ループバック"), std::string::npos) << parsed.error;
   }
   EXPECT_EQ(ParseCommandLine(MinimalWith({"--pause-ms=1000"})).kind, ParsedCommandLine::Kind::kRun);
+}
+
+// A job's file holds [Site] as qlm.ini does: its Proxy and IgnoreRobots apply, unless given
+// beside --job, and a proxy it cannot use is refused naming the file.
+TEST(PrepareJobRun, TakesTheProxyAndIgnoreRobotsOfItsFile) {
+  const test::TempDir dir;
+  const test::ScopedVariable config("XDG_CONFIG_HOME", dir.File("config"));
+  std::filesystem::create_directories(dir.File("config/quelmo/jobs"));
+  const std::string job = dir.File("config/quelmo/jobs/tokyo.ini");
+  const std::string conditions =
+      "[Config]\r\nCategory1=1\r\nArea=1\r\n[Job]\r\nOutDir=" + dir.File("out") + "\r\n";
+  const struct {
+    const char* site;
+    std::vector<std::string> args;
+    bool ready;
+    ProxyChoice proxy;
+    bool obeyRobotsTxt;
+  } cases[] = {
+      {"", {}, true, {}, true},
+      {"Proxy=http://127.0.0.1:3128\r\nIgnoreRobots=1\r\n",
+       {},
+       true,
+       {ProxyChoice::Route::kProxy, "http://127.0.0.1:3128"},
+       false},
+      {"Proxy=http://127.0.0.1:3128\r\n",
+       {"--proxy", "system", "--ignore-robots"},
+       true,
+       {ProxyChoice::Route::kSystem, ""},
+       false},
+      {"Proxy=http://me:secret@127.0.0.1:3128\r\n", {}, false, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.site);
+    test::WriteFileBytes(job, "[Site]\r\n" + std::string(c.site) + conditions);
+    std::vector<std::string> args{"--job", "tokyo"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ParsedCommandLine parsed = ParseCommandLine(args);
+    ASSERT_EQ(parsed.kind, ParsedCommandLine::Kind::kRun) << parsed.error;
+    const Result<JobRun> run = PrepareJobRun(0, parsed.options);
+    ASSERT_EQ(static_cast<bool>(run), c.ready);
+    if (!run) {
+      EXPECT_NE(run.failure().reason.find(job), std::string::npos) << run.failure().reason;
+      EXPECT_EQ(run.failure().reason.find("secret"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(parsed.options.proxy, c.proxy);
+    EXPECT_EQ(parsed.options.obeyRobotsTxt, c.obeyRobotsTxt);
+  }
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ TEST_F(LivingList, Unique_VisitsAndWritesEachShopOnce) {
   conditions.unique = true;
   const RunEnd end = RunWith(std::move(conditions));
 
-  const std::vector<std::string> visits{kSite + std::string(kTokyo),
+  const std::vector<std::string> visits{kRobotsTxt,
+                                        kSite + std::string(kTokyo),
                                         kSite + ShopPath("A"),
                                         kSite + ShopPath("B"),
                                         kSite + ShopPath("C"),

@@ -58,16 +58,16 @@ TEST_F(PageOutcomes, ComeBackLater_IsAskedAgainAfterTheSitesWaitOrTenThenThirtyS
   site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_full_page.html"));
   Run();
 
-  // Listing, shop 1 (3 tries), shop 2 (3 tries, then given up), shop 3.
-  EXPECT_EQ(site.Visits().size(), 8u);
+  // robots.txt, listing, shop 1 (3 tries), shop 2 (3 tries, then given up), shop 3.
+  EXPECT_EQ(site.Visits().size(), 9u);
   // The second retry waits 30 s without a Retry-After; one longer than 120 s waits 120 s.
-  const std::vector<std::chrono::milliseconds> waits{1s, 7s, 30s, 1s, 120s, 30s, 1s, 1s};
+  const std::vector<std::chrono::milliseconds> waits{1s, 1s, 7s, 30s, 1s, 120s, 30s, 1s, 1s};
   EXPECT_EQ(pause.waits, waits);
-  ASSERT_EQ(report.fetches.size(), 4u);
-  EXPECT_EQ(report.fetches[1].outcome, PageOutcome::kOk);
-  EXPECT_EQ(report.fetches[1].retries, 2);
-  EXPECT_EQ(report.fetches[2].outcome, PageOutcome::kServerError);
+  ASSERT_EQ(report.fetches.size(), 5u);
+  EXPECT_EQ(report.fetches[2].outcome, PageOutcome::kOk);
   EXPECT_EQ(report.fetches[2].retries, 2);
+  EXPECT_EQ(report.fetches[3].outcome, PageOutcome::kServerError);
+  EXPECT_EQ(report.fetches[3].retries, 2);
   ASSERT_EQ(host.end.failedPages.size(), 1u);
   EXPECT_EQ(host.end.failedPages[0].url, kShop + "10301/");
   EXPECT_EQ(host.end.failedPages[0].outcome, PageOutcome::kServerError);
@@ -117,11 +117,14 @@ TEST_F(PageOutcomes, FailuresThatMayPassAreAskedAgainAfterTwoAndFiveTimesThePaus
     worker.Start();
     worker.WaitFor();
 
-    EXPECT_EQ(caseSite.Visits().size(), c.waits.size());  // a listing that failed yields no shops
-    EXPECT_EQ(casePause.waits, c.waits);
-    ASSERT_EQ(caseReport.fetches.size(), 1u);  // one report line, however many tries
-    EXPECT_EQ(caseReport.fetches[0].retries, static_cast<int>(c.waits.size()) - 1);
-    EXPECT_EQ(caseReport.fetches[0].outcome, c.answer.outcome);
+    // robots.txt (not found: everything allowed) comes first, with its own line and pause.
+    EXPECT_EQ(caseSite.Visits().size(), 1u + c.waits.size());  // a failed listing yields no shops
+    std::vector<std::chrono::milliseconds> waits{1s};
+    waits.insert(waits.end(), c.waits.begin(), c.waits.end());
+    EXPECT_EQ(casePause.waits, waits);
+    ASSERT_EQ(caseReport.fetches.size(), 2u);  // one report line a page, however many tries
+    EXPECT_EQ(caseReport.fetches[1].retries, static_cast<int>(c.waits.size()) - 1);
+    EXPECT_EQ(caseReport.fetches[1].outcome, c.answer.outcome);
     ASSERT_EQ(caseHost.end.failedPages.size(), 1u);
     EXPECT_EQ(caseHost.end.failedPages[0].outcome, c.answer.outcome);
     EXPECT_EQ(caseHost.end.failedPages[0].status, c.answer.status);
@@ -137,9 +140,9 @@ TEST_F(PageOutcomes, FailureThatPasses_GivesTheWholePageAndNoFailedPage) {
   site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_full_page.html"));
   Run();
 
-  ASSERT_EQ(report.fetches.size(), 4u);
-  EXPECT_EQ(report.fetches[1].outcome, PageOutcome::kOk);
-  EXPECT_EQ(report.fetches[1].retries, 2);
+  ASSERT_EQ(report.fetches.size(), 1u + 4u);  // robots.txt first
+  EXPECT_EQ(report.fetches[2].outcome, PageOutcome::kOk);
+  EXPECT_EQ(report.fetches[2].retries, 2);
   EXPECT_TRUE(host.end.failedPages.empty());
   // The retried shop's row is whole, not the address-only row of a failed page.
   const std::string rows =
@@ -246,11 +249,11 @@ TEST_F(PageOutcomes, ShopPageThatIsNotAShopsPage_IsNotUnderstood) {
   EXPECT_EQ(host.end.failedPages[0].outcome, PageOutcome::kNotUnderstood);
   EXPECT_EQ(host.end.failedPages[0].status, 200);
   EXPECT_EQ(host.end.failedPages[1].outcome, PageOutcome::kNotUnderstood);
-  ASSERT_EQ(report.fetches.size(), 4u);
-  EXPECT_EQ(report.fetches[1].outcome, PageOutcome::kNotUnderstood);
-  EXPECT_EQ(report.fetches[3].outcome, PageOutcome::kOk);
+  ASSERT_EQ(report.fetches.size(), 1u + 4u);  // robots.txt first
+  EXPECT_EQ(report.fetches[2].outcome, PageOutcome::kNotUnderstood);
+  EXPECT_EQ(report.fetches[4].outcome, PageOutcome::kOk);
   EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
-  EXPECT_EQ(site.Visits().size(), 4u);  // not understood is not asked again
+  EXPECT_EQ(site.Visits().size(), 1u + 4u);  // not understood is not asked again
 }
 
 // A site that fails page after page is given up on after giveUpAfter failed pages in a row,
@@ -292,7 +295,8 @@ TEST_F(PageOutcomes, RefusingSite_IsGivenUpOnAfterFailedPagesInARow) {
     worker.WaitFor();
 
     const std::vector<std::string> visits = caseSite.Visits();
-    EXPECT_EQ(std::set<std::string>(visits.begin(), visits.end()).size(), c.listingsAsked);
+    // robots.txt, then the listings
+    EXPECT_EQ(std::set<std::string>(visits.begin(), visits.end()).size(), 1 + c.listingsAsked);
     EXPECT_EQ(caseHost.end.gaveUp, c.gaveUp);
     EXPECT_EQ(caseHost.notices, 1);
   }
@@ -307,7 +311,8 @@ TEST_F(PageOutcomes, GivingUpDuringAListing_KeepsTheRowsOfTheFailedShops) {
 
   EXPECT_TRUE(host.end.gaveUp);
   const std::vector<std::string> visits = site.Visits();
-  EXPECT_EQ(std::set<std::string>(visits.begin(), visits.end()).size(), 11u);  // listing, 10 shops
+  // robots.txt, the listing, 10 shops
+  EXPECT_EQ(std::set<std::string>(visits.begin(), visits.end()).size(), 12u);
   EXPECT_EQ(host.end.failedPages.size(), 10u);
   const std::string file = ReadFileBytes(output);
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 11);  // the header and ten rows
@@ -334,7 +339,7 @@ TEST_F(PageOutcomes, StopDuringARetryWait_EndsTheRunWithoutAFailedPage) {
   worker.WaitFor();
 
   EXPECT_TRUE(host.end.failedPages.empty());
-  EXPECT_EQ(site.Visits().size(), 1u);
+  EXPECT_EQ(site.Visits().size(), 1u + 1u);  // robots.txt and the listing once
 }
 
 }  // namespace

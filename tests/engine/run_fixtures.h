@@ -19,6 +19,8 @@
 namespace quelmo::test {
 
 inline constexpr const char* kSite = "https://site.test";
+// Asked for before every other page of a run.
+inline const std::string kRobotsTxt = std::string(kSite) + "/robots.txt";
 
 // Runs every step at once on the worker thread and writes it down (status lines as UTF-8).
 class RecordingHost : public HarvestHost {

@@ -62,7 +62,7 @@ TEST_F(RunPlan, VisitsEveryCategoryThenEveryPrefecture_InCodeOrder) {
   }
   Run({2, 1}, {47, 1});
 
-  const std::vector<std::string> visits{"https://site.test/sekkotsu-seitai/list/reg_1/",
+  const std::vector<std::string> visits{kRobotsTxt, "https://site.test/sekkotsu-seitai/list/reg_1/",
                                         "https://site.test/sekkotsu-seitai/list/reg_47/",
                                         "https://site.test/relaxation-esthe/list/reg_1/",
                                         "https://site.test/relaxation-esthe/list/reg_47/"};
@@ -78,7 +78,7 @@ TEST_F(RunPlan, VisitsEveryCategoryThenEveryPrefecture_InCodeOrder) {
                                         "マッサージ・エステサロン - 沖縄県 : 0/0件 取得中...",
                                         "finished"};
   EXPECT_EQ(host.events, events);
-  EXPECT_EQ(pause.waits.size(), 4u);
+  EXPECT_EQ(pause.waits.size(), 5u);
   EXPECT_EQ(ReadFileBytes(output), kHeader);
   EXPECT_EQ(host.end.result, HarvestResult::kNothingFound);
   EXPECT_FALSE(FileExists(temp));
@@ -92,14 +92,16 @@ TEST_F(RunPlan, TotalStepsIsPrefecturesTimesCategories) {
   conditions.giveUpAfter = 0;
   RunWith(std::move(conditions));
   EXPECT_EQ(host.events.front(), "init 94");
-  EXPECT_EQ(site.Visits().size(), 94u * 3);  // no listing answers, and each is asked twice more
+  EXPECT_EQ(site.Visits().size(), 1u + 94u * 3);  // robots.txt, then no listing answers, and
+                                                  // each is asked twice more
 }
 
 TEST_F(RunPlan, OnlySecondCategory_VisitsNoListingOfTheFirst) {
   Run({2}, {13, 14, 27});
   EXPECT_EQ(host.events.front(), "init 3");
-  ASSERT_EQ(site.Visits().size(), 3u * 3);  // no listing answers, and each is asked twice more
-  for (const std::string& url : site.Visits()) {
+  const std::vector<std::string> visits = site.Visits();
+  ASSERT_EQ(visits.size(), 1u + 3u * 3);  // robots.txt; no listing answers, each asked twice more
+  for (const std::string& url : std::vector(visits.begin() + 1, visits.end())) {
     EXPECT_EQ(url.find("/sekkotsu-seitai/"), std::string::npos) << url;
   }
 }
@@ -135,8 +137,8 @@ TEST_F(RunPlan, SmallRun_WritesHeaderAndOneRowPerShop) {
                                         "接骨・鍼灸院 - 東京都 : 3/1234件 取得中...",
                                         "finished"};
   EXPECT_EQ(host.events, events);
-  EXPECT_EQ(site.Visits().size(), 6u);
-  EXPECT_EQ(pause.waits.size(), 6u);
+  EXPECT_EQ(site.Visits().size(), 1u + 6u);
+  EXPECT_EQ(pause.waits.size(), 1u + 6u);
   EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
   EXPECT_FALSE(FileExists(temp));
 }
@@ -177,7 +179,9 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
     caseWorker.WaitFor();
 
     const std::vector<std::string> visits = caseSite.Visits();
-    const std::vector<std::string> details(visits.begin() + 1, visits.end());
+    ASSERT_GE(visits.size(), 2u);
+    EXPECT_EQ(visits[0], kRobotsTxt);
+    const std::vector<std::string> details(visits.begin() + 2, visits.end());
     EXPECT_EQ(details, c.details);
     std::vector<std::string> statuses;
     for (const std::string& e : caseHost.events) {
@@ -186,7 +190,8 @@ TEST_F(RunPlan, ListingWalk_LinksAgainstTheCount) {
     }
     EXPECT_EQ(statuses, c.statuses);
     EXPECT_EQ(caseHost.lastProgress.firstPageShops, c.firstPageShops);
-    EXPECT_EQ(caseHost.lastProgress.fetchesMade, static_cast<int>(visits.size()));
+    // robots.txt is no page of the listings: it does not count.
+    EXPECT_EQ(caseHost.lastProgress.fetchesMade, static_cast<int>(visits.size()) - 1);
   }
 }
 
@@ -205,6 +210,7 @@ TEST_F(RunPlan, ShopLinks_OnlyPathsOnThisSiteAreFollowed_PercentEncoded) {
   Run({1}, {1});
 
   const std::vector<std::string> visits{
+      kRobotsTxt,
       "https://site.test/sekkotsu-seitai/list/reg_1/",
       "https://site.test/sekkotsu-seitai/shop/1/",
       "https://site.test/sekkotsu-seitai/shop/%E5%BA%97%E8%88%97%203/",
@@ -232,7 +238,7 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
   };
   Run({1, 2}, {1, 13});
 
-  const std::vector<std::string> visits{"https://site.test/sekkotsu-seitai/list/reg_1/",
+  const std::vector<std::string> visits{kRobotsTxt, "https://site.test/sekkotsu-seitai/list/reg_1/",
                                         "https://site.test/sekkotsu-seitai/shop/10234/",
                                         "https://site.test/sekkotsu-seitai/shop/10301/"};
   EXPECT_EQ(site.Visits(), visits);
@@ -251,9 +257,10 @@ TEST_F(RunPlan, CancelDuringFirstCategory_EndsTheRunCleanly) {
   EXPECT_EQ(content.find("/shop/10301/"), std::string::npos);
 }
 
+// A site without a robots.txt (404) has not answered for its pages.
 TEST_F(RunPlan, NoPageAnswered_EndsWithOutcome9) {
   Run({1}, {1, 2});
-  EXPECT_EQ(site.Visits().size(), 2u * 3);  // each listing asked twice more
+  EXPECT_EQ(site.Visits().size(), 1u + 2u * 3);  // robots.txt; each listing asked twice more
   EXPECT_EQ(host.end.result, HarvestResult::kSiteUnreachable);
   EXPECT_EQ(ReadFileBytes(output), kHeader);
   EXPECT_EQ(host.notices, 1);
@@ -306,7 +313,7 @@ TEST_F(RunPlan, PageFileThatCannotBeWritten_StopsTheRunNamingIt) {
     caseWorker.Start();
     caseWorker.WaitFor();
 
-    EXPECT_EQ(site.Visits().size(), 1u);  // the first listing only
+    EXPECT_EQ(site.Visits(), std::vector<std::string>{kRobotsTxt});  // the first page only
     const std::optional<FileFailure>& failure = caseHost.end.fileFailure;
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->path, c.page);
@@ -335,7 +342,7 @@ TEST_F(RunPlan, WriteFailureMidRun_StopsTheRunAndKeepsTheRowsWritten) {
   };
   Run({1, 2}, {1});
 
-  EXPECT_EQ(site.Visits().size(), 3u);  // no third shop, no second category
+  EXPECT_EQ(site.Visits().size(), 1u + 3u);  // no third shop, no second category
   ASSERT_TRUE(host.end.fileFailure.has_value());
   EXPECT_EQ(host.end.fileFailure->reason, std::strerror(EPIPE));
   EXPECT_EQ(received.substr(0, kHeader.size()), kHeader);

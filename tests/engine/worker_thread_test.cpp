@@ -118,7 +118,7 @@ TEST_F(WorkerThread, StepsRunOnTheHostsThread_AndACancelThereEndsTheRun) {
   for (std::thread::id id : host.stepThreads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(host.statuses,
             std::vector<std::string>{"マッサージ・エステサロン - 沖縄県 : 1/3件 取得中..."});
-  EXPECT_EQ(site.Visits().size(), 2u);  // the listing and the first shop
+  EXPECT_EQ(site.Visits().size(), 3u);  // robots.txt, the listing and the first shop
   EXPECT_FALSE(FileExists(temp));
 }
 

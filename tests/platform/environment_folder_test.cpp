@@ -1,33 +1,16 @@
 #include "platform/environment_folder.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_variable.h"
+
 namespace quelmo {
 namespace {
 
-// Sets a variable for one test and puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedVariable() { Set(old_); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& value) const {
-    value ? ::setenv(name_, value->c_str(), 1) : ::unsetenv(name_);
-  }
-
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedVariable;
 
 // Only an absolute folder counts, whichever variable names it.
 TEST(EnvironmentFolderTest, OnlyAbsoluteFoldersCount) {

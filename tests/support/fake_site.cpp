@@ -67,6 +67,16 @@ void FakeSite::AnswerOnce(const std::string& path, Answer answer) {
   answers_[base_ + path].push_back(std::move(answer));
 }
 
+void FakeSite::UseProxy(const ProxyChoice& proxy) {
+  const std::lock_guard lock(mutex_);
+  proxy_ = proxy;
+}
+
+ProxyChoice FakeSite::Proxy() const {
+  const std::lock_guard lock(mutex_);
+  return proxy_;
+}
+
 FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath,
                              StopSignal& stop) {
   {
@@ -108,7 +118,7 @@ FetchOutcome FakeSite::Fetch(const std::string& url, const std::string& destPath
     queued->second.pop_front();
   } else if (const auto page = pages_.find(url); page != pages_.end()) {
     answer.body = page->second;
-  } else if (unserved_ == Unserved::kNoResponse) {
+  } else if (unserved_ == Unserved::kNoResponse && url != base_ + "/robots.txt") {
     // The page file keeps what it held: the worst a fetcher could do, so a worker that reads
     // it anyway is caught.
     return outcome;

@@ -20,7 +20,8 @@ namespace quelmo::test {
 
 class FakeSite : public PageFetcher {
  public:
-  // What a fetch of an address without a page gets.
+  // What a fetch of an address without a page gets; /robots.txt without a page gets 404 either
+  // way, as from a site that keeps no rules.
   enum class Unserved {
     // No response at all, and the page file keeps what it held: the worst a fetcher could do,
     // so a worker that reads the page file anyway is caught.
@@ -68,6 +69,9 @@ class FakeSite : public PageFetcher {
 
   FetchOutcome Fetch(const std::string& url, const std::string& destPath,
                      StopSignal& stop) override;
+  // The way to the site the host chose last; the pages are served the same either way.
+  void UseProxy(const ProxyChoice& proxy) override;
+  ProxyChoice Proxy() const;
 
   // Called on the fetching thread with each address, before it is answered. Set it before the
   // run starts.
@@ -86,6 +90,7 @@ class FakeSite : public PageFetcher {
   bool holding_ = false;
   const StopSignal* heldStop_ = nullptr;  // the held fetch's, while it waits
   bool unreachable_ = false;
+  ProxyChoice proxy_;
 };
 
 }  // namespace quelmo::test
