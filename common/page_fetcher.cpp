@@ -100,8 +100,7 @@ struct PageTransfer {
   const Clock::time_point start = Clock::now();
   std::unique_ptr<std::FILE, FileCloser> file;
   bool gotResponse = false;
-  long status = 0;
-  long blockStatus = 0;       // status of the header block being received
+  long status = 0;            // of the header block being received: in the end the answer's
   std::string blockLocation;  // libcurl follows a 3xx that names a new address
   bool offSite = false;       // a redirect would have left the site
   std::optional<std::chrono::seconds> retryAfter;
@@ -185,8 +184,8 @@ long StatusOfLine(std::string_view line) {
 // The page file is created only at the end of the final header block, so that a fetch that
 // gets no real answer (refused, silent, redirected to a dead host) leaves no file behind.
 bool EndOfHeaderBlock(PageTransfer& t) {
-  if (t.blockStatus < 200) return true;  // interim 1xx
-  if (t.blockStatus / 100 == 3 && !t.blockLocation.empty()) {
+  if (t.status < 200) return true;  // interim 1xx
+  if (t.status / 100 == 3 && !t.blockLocation.empty()) {
     // libcurl follows it next: only while it stays on the site.
     std::optional<std::string> next = RedirectOnSite(t.address, t.blockLocation);
     if (!next) {
@@ -213,7 +212,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   if (t.gotResponse) return n;  // trailers after the body
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
-    t.blockStatus = t.status = StatusOfLine(line);
+    t.status = StatusOfLine(line);
     t.blockLocation.clear();
     t.retryAfter.reset();
     t.contentCoding.clear();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/ascii_case.h"
+#include "platform/trim_blanks.h"
 
 namespace quelmo {
 namespace {
@@ -12,12 +13,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr std::chrono::milliseconds kLongestCrawlDelay{24 * 60 * 60 * 1000};
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -133,8 +128,8 @@ RobotsRules RobotsRules::Parse(std::string_view body, std::string_view productTo
     line = line.substr(0, line.find('#'));
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    const std::string_view name = Trimmed(line.substr(0, colon));
-    const std::string_view value = Trimmed(line.substr(colon + 1));
+    const std::string_view name = TrimBlanks(line.substr(0, colon));
+    const std::string_view value = TrimBlanks(line.substr(colon + 1));
     if (EqualIgnoringAsciiCase(name, "user-agent")) {
       if (!readingAgents) forUs = forAnyone = false;
       readingAgents = true;

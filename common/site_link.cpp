@@ -55,6 +55,18 @@ UrlHandle ParsePageAddress(std::string_view pageAddress) {
   return url;
 }
 
+// Where href leads from the parsed page: relative, root-relative or absolute, resolved as a
+// browser would (setting an address on a parsed one resolves it against that one). Null when
+// href cannot be parsed.
+UrlHandle Resolve(CURLU* page, std::string_view href) {
+  UrlHandle target(curl_url_dup(page));
+  if (!target || curl_url_set(target.get(), CURLUPART_URL,
+                              EscapeOutsidePrintableAscii(href).c_str(), 0) != CURLUE_OK) {
+    return nullptr;
+  }
+  return target;
+}
+
 bool IsWebScheme(const std::optional<std::string>& scheme) {
   return scheme == "http" || scheme == "https";
 }
@@ -71,11 +83,8 @@ std::string SiteHost(std::string_view host) {
 std::optional<std::string> RedirectOnSite(std::string_view fromAddress, std::string_view location) {
   const UrlHandle from = ParsePageAddress(fromAddress);
   if (!from) return std::nullopt;
-  const UrlHandle to(curl_url_dup(from.get()));
-  if (!to || curl_url_set(to.get(), CURLUPART_URL, EscapeOutsidePrintableAscii(location).c_str(),
-                          0) != CURLUE_OK) {
-    return std::nullopt;
-  }
+  const UrlHandle to = Resolve(from.get(), location);
+  if (!to) return std::nullopt;
   const std::optional<std::string> fromScheme = Part(from.get(), CURLUPART_SCHEME);
   const std::optional<std::string> toScheme = Part(to.get(), CURLUPART_SCHEME);
   const std::optional<std::string> fromHost = Part(from.get(), CURLUPART_HOST);
@@ -108,12 +117,8 @@ std::optional<SiteLink> ResolveSiteLink(std::string_view pageAddress, std::strin
   const std::optional<std::string> pagePort = Part(page.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (!IsWebScheme(pageScheme) || !pageHost || !pagePort) return std::nullopt;
 
-  // Setting a relative address on a parsed one resolves it against that one.
-  const UrlHandle link(curl_url_dup(page.get()));
-  if (!link || curl_url_set(link.get(), CURLUPART_URL, EscapeOutsidePrintableAscii(href).c_str(),
-                            0) != CURLUE_OK) {
-    return std::nullopt;
-  }
+  const UrlHandle link = Resolve(page.get(), href);
+  if (!link) return std::nullopt;
   const std::optional<std::string> host = Part(link.get(), CURLUPART_HOST);
   if (!IsWebScheme(Part(link.get(), CURLUPART_SCHEME)) || !host ||
       !EqualIgnoringAsciiCase(*host, *pageHost) ||

@@ -11,7 +11,8 @@
 namespace quelmo {
 
 struct Failure {
-  // The system's words (strerror), for a message that also names the path the caller worked on.
+  // What went wrong, in words: the system's (strerror), which the caller's message puts beside
+  // the path it worked on, or a whole message where the failing function knows what to say.
   std::string reason;
 
   bool operator==(const Failure&) const = default;

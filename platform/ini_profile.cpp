@@ -7,18 +7,13 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
+#include "platform/trim_blanks.h"
 
 namespace quelmo {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kDefaultLineEnd = "\r\n";
-
-std::string_view Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
 
 // Names match without regard to ASCII case. The second byte of a double-byte character is
 // compared exactly: it may fall in the letter range without being a letter.
@@ -74,22 +69,22 @@ std::vector<Line> SplitLines(std::string_view content) {
 
 // The name of a "[name]" line, or nothing for any other line.
 std::optional<std::string_view> SectionName(std::string_view text) {
-  const auto head = Trim(text);
+  const auto head = TrimBlanks(text);
   if (head.empty() || head.front() != '[') return std::nullopt;
   const auto inside = head.substr(1);
-  return Trim(inside.substr(0, FindByte(inside, ']')));
+  return TrimBlanks(inside.substr(0, FindByte(inside, ']')));
 }
 
 // A "key = value" line; comments, blank lines and lines without "=" hold no key.
 bool IsEntry(std::string_view text) {
-  const auto head = Trim(text);
+  const auto head = TrimBlanks(text);
   return !head.empty() && head.front() != ';' && text.find('=') != std::string_view::npos;
 }
 
 // For an entry line of the given key, the position in its text where the value starts.
 std::optional<size_t> ValueStart(std::string_view entry, std::string_view key) {
   const size_t eq = entry.find('=');  // "=" is never the second byte of a character
-  if (!SameName(Trim(entry.substr(0, eq)), key)) return std::nullopt;
+  if (!SameName(TrimBlanks(entry.substr(0, eq)), key)) return std::nullopt;
   const size_t value = entry.find_first_not_of(kBlanks, eq + 1);
   return value == std::string_view::npos ? entry.size() : value;
 }
@@ -138,7 +133,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
   const auto lines = SplitLines(*content);
   const auto place = Find(lines, section, key);
   if (!place.key) return std::string(fallback);
-  return std::string(Trim(lines[*place.key].text.substr(place.value_start)));
+  return std::string(TrimBlanks(lines[*place.key].text.substr(place.value_start)));
 }
 
 std::optional<Failure> WritePrivateProfileString(std::string_view section, std::string_view key,

@@ -26,6 +26,20 @@ void ExpectAllowed(const std::vector<AllowedCase>& cases) {
   }
 }
 
+struct PathCase {
+  const char* path;
+  bool allowed;
+};
+
+// Pages under one robots.txt, for an agent it names no group of its own for.
+void ExpectPaths(const std::string& body, const std::vector<PathCase>& cases) {
+  const RobotsRules rules = RobotsRules::Parse(body, "x");
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + "\n" + body);
+    EXPECT_EQ(rules.Allowed(c.path), c.allowed);
+  }
+}
+
 // Groups by product token, with a "*" group for everyone else; rules of several kinds.
 constexpr char kGroups[] =
     "User-Agent: *\n"
@@ -89,53 +103,49 @@ TEST(RobotsRulesTest, GroupsForOneAgentAreMergedAndSitemapLinesDoNotSplitAgents)
 
 TEST(RobotsRulesTest, TheLongestMatchingRuleWinsAndAllowWinsATie) {
   const auto rules = [](const char* lines) { return std::string("User-agent: *\n") + lines; };
-  const std::string longest =
-      rules("Allow: /example/page/\nDisallow: /example/page/disallowed.gif\n");
-  const std::string tie = rules("Disallow: /shop/\nAllow: /shop/\n");
-  const std::string tieOtherOrder = rules("Allow: /shop/\nDisallow: /shop/\n");
-  const std::string wildcard = rules("Disallow: /\nAllow: /*/list/*$\nDisallow: /*/list/secret\n");
-  const std::string emptyDisallow = rules("Disallow:\n");
-  const std::string anchored = rules("Disallow: /$\nDisallow: /a$b\n");
-  std::vector<AllowedCase> cases{
-      {longest.c_str(), "x", "/example/page/", true},
-      {longest.c_str(), "x", "/example/page/disallowed.gif", false},
-      {tie.c_str(), "x", "/shop/1/", true},
-      {tieOtherOrder.c_str(), "x", "/shop/1/", true},
-      {wildcard.c_str(), "x", "/k/list/", true},
-      {wildcard.c_str(), "x", "/k/list/reg_1/", true},
-      {wildcard.c_str(), "x", "/k/shop/1/", false},
-      {wildcard.c_str(), "x", "/k/list/secret/", false},  // the longer of two matching rules
-      {wildcard.c_str(), "x", "/robots.txt", true},       // always readable
-      {emptyDisallow.c_str(), "x", "/anything", true},
-      {anchored.c_str(), "x", "/", false},
-      {anchored.c_str(), "x", "", false},  // an empty target is "/"
-      {anchored.c_str(), "x", "/index.html", true},
-      {anchored.c_str(), "x", "/a$b/c", false},  // "$" inside a rule is itself
-      {anchored.c_str(), "x", "/ab", true},
-  };
-  ExpectAllowed(cases);
+  ExpectPaths(rules("Allow: /example/page/\nDisallow: /example/page/disallowed.gif\n"),
+              {{"/example/page/", true}, {"/example/page/disallowed.gif", false}});
+  ExpectPaths(rules("Disallow: /shop/\nAllow: /shop/\n"), {{"/shop/1/", true}});
+  ExpectPaths(rules("Allow: /shop/\nDisallow: /shop/\n"), {{"/shop/1/", true}});
+  ExpectPaths(rules("Disallow: /\nAllow: /*/list/*$\nDisallow: /*/list/secret\n"),
+              {
+                  {"/k/list/", true},
+                  {"/k/list/reg_1/", true},
+                  {"/k/shop/1/", false},
+                  {"/k/list/secret/", false},  // the longer of two matching rules
+                  {"/robots.txt", true},       // always readable
+              });
+  ExpectPaths(rules("Disallow:\n"), {{"/anything", true}});
+  ExpectPaths(rules("Disallow: /$\nDisallow: /a$b\n"),
+              {
+                  {"/", false},
+                  {"", false},  // an empty target is "/"
+                  {"/index.html", true},
+                  {"/a$b/c", false},  // "$" inside a rule is itself
+                  {"/ab", true},
+              });
 }
 
 TEST(RobotsRulesTest, EscapedAndUnescapedAddressesCompareAsTheSame) {
-  const std::string body =
+  ExpectPaths(
       "User-agent: *\n"
       "Disallow: /foo/bar?baz=quz\n"
       "Disallow: /foo/bar/\xE3\x83\x84\n"  // ツ
       "Disallow: /e/%e3%83%85\n"
       "Disallow: /foo/bar/%62%61%7A\n"
       "Disallow: /q%3Fx\n"
-      "Disallow: no-slash\n";
-  ExpectAllowed({
-      {body.c_str(), "x", "/foo/bar?baz=quz", false},
-      {body.c_str(), "x", "/foo/bar/%E3%83%84", false},
-      {body.c_str(), "x", "/e/\xE3\x83\x85", false},
-      {body.c_str(), "x", "/e/%E3%83%85", false},
-      {body.c_str(), "x", "/foo/bar/baz", false},
-      {body.c_str(), "x", "/foo/bar/%62az", false},
-      {body.c_str(), "x", "/q%3fx", false},  // an escaped "?" stays escaped, in either case
-      {body.c_str(), "x", "/q?x", true},
-      {body.c_str(), "x", "/no-slash", false},
-  });
+      "Disallow: no-slash\n",
+      {
+          {"/foo/bar?baz=quz", false},
+          {"/foo/bar/%E3%83%84", false},
+          {"/e/\xE3\x83\x85", false},
+          {"/e/%E3%83%85", false},
+          {"/foo/bar/baz", false},
+          {"/foo/bar/%62az", false},
+          {"/q%3fx", false},  // an escaped "?" stays escaped, in either case
+          {"/q?x", true},
+          {"/no-slash", false},
+      });
 }
 
 TEST(RobotsRulesTest, LinesAreReadWhateverTheirEndsCaseCommentsAndStrangers) {

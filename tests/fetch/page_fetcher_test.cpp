@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -365,6 +368,26 @@ class PortThatNeverConnects {
   }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
+  // How many connections to the port hang in their handshake (SYN-SENT in the kernel's table),
+  // the second filler's included.
+  std::size_t Knocking() const {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the column names
+    std::size_t knocking = 0;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      const std::size_t colon = remote.find(':');
+      if (colon != std::string::npos && state == "02" &&
+          std::stoi(remote.substr(colon + 1), nullptr, 16) == port_) {
+        ++knocking;
+      }
+    }
+    return knocking;
+  }
+
  private:
   int listener_ = -1;
   int fillers_[2] = {-1, -1};
@@ -374,21 +397,25 @@ class PortThatNeverConnects {
 // Wherever a fetch is, a stop ends it at once as kStopped, without waiting for any time-out.
 TEST(PageFetcherStop, EndsTheFetchAtOnceWhereverItIs) {
   PortThatNeverConnects connecting;
+  const std::size_t fillersKnocking = connecting.Knocking();
   RawSocketServer silent("", RawSocketServer::AfterReply::kHold);
   FixtureHttpServer site;
   site.ServeStall("/half", "<html>first part");
+  TempDir dir;
   const struct {
     const char* name;
     std::string url;
     std::function<bool()> reached;  // the fetch has got this far
   } cases[] = {
-      {"while connecting", connecting.Url(), [] { return true; }},
+      {"while connecting", connecting.Url(),
+       [&] { return connecting.Knocking() > fillersKnocking; }},
       {"while the server is silent", silent.Url(), [&] { return !silent.Requests().empty(); }},
-      {"in the middle of the body", site.Url("/half"), [&] { return !site.Requests().empty(); }},
+      // The page file is made once the answer's head is in: the body is under way.
+      {"in the middle of the body", site.Url("/half"),
+       [&] { return ReadFileIfAny(dir.File("tmp.dat")).has_value(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
     CurlPageFetcher fetcher(TestLimits());  // time-outs of 10 s and more
     StopSignal stop;
     std::promise<Clock::time_point> ended;
@@ -397,8 +424,7 @@ TEST(PageFetcherStop, EndsTheFetchAtOnceWhereverItIs) {
       outcome = fetcher.Fetch(c.url, dir.File("tmp.dat"), stop);
       ended.set_value(Clock::now());
     });
-    WaitUntil(c.reached, 10s);
-    std::this_thread::sleep_for(50ms);  // well inside the step it has reached
+    EXPECT_TRUE(WaitUntil(c.reached, 10s));
     const Clock::time_point raised = Clock::now();
     stop.Raise();
     fetching.join();

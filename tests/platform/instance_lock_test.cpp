@@ -1,6 +1,5 @@
 #include "platform/instance_lock.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/scoped_variable.h"
 #include "tests/support/temp_dir.h"
 
 namespace quelmo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedVariable;
 
 // A lock name of its own for each test, so parallel runs do not meet.
 std::string UniqueName() {
@@ -26,19 +27,9 @@ std::string UniqueName() {
 // Each test's locks in a runtime folder of its own, removed afterwards: lock files stay where
 // they were made.
 class InstanceLockTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = old;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    savedRuntime_ ? ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1)
-                  : ::unsetenv("XDG_RUNTIME_DIR");
-  }
-
  private:
   const test::TempDir runtime_;
-  std::optional<std::string> savedRuntime_;
+  const ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.path()};
 };
 
 // Exit code of a child process that tries to take the lock: 0 taken, 1 refused.
@@ -113,30 +104,23 @@ TEST_F(InstanceLockTest, ProgramStartedByTheHolderDoesNotKeepIt) {
 TEST_F(InstanceLockTest, LivesInTheRuntimeFolderOrPerUserInTheTemporaryFolder) {
   const test::TempDir temp;
   const std::string& dir = temp.path();
-  const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
-  const char* old_temp = std::getenv("TMPDIR");
-  const std::string saved_runtime = old_runtime ? old_runtime : "";
-  const std::string saved_temp = old_temp ? old_temp : "";
   const auto name = UniqueName();
-
-  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  EXPECT_TRUE(InstanceLock(name).acquired());
-  EXPECT_TRUE(fs::exists(dir + "/" + name + ".lock"));
-
-  ::unsetenv("XDG_RUNTIME_DIR");
-  ::setenv("TMPDIR", dir.c_str(), 1);
-  EXPECT_TRUE(InstanceLock(name).acquired());
-  EXPECT_TRUE(fs::exists(dir + "/" + name + "-" + std::to_string(::getuid()) + ".lock"));
-
+  {
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", dir);
+    EXPECT_TRUE(InstanceLock(name).acquired());
+    EXPECT_TRUE(fs::exists(dir + "/" + name + ".lock"));
+  }
+  const ScopedVariable tempFolder("TMPDIR", dir);
+  {
+    const ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    EXPECT_TRUE(InstanceLock(name).acquired());
+    EXPECT_TRUE(fs::exists(dir + "/" + name + "-" + std::to_string(::getuid()) + ".lock"));
+  }
   // A relative runtime folder would depend on where the program was started: it counts as none.
   const auto other = UniqueName();
-  ::setenv("XDG_RUNTIME_DIR", "relative-runtime", 1);
+  const ScopedVariable relative("XDG_RUNTIME_DIR", "relative-runtime");
   EXPECT_TRUE(InstanceLock(other).acquired());
   EXPECT_TRUE(fs::exists(dir + "/" + other + "-" + std::to_string(::getuid()) + ".lock"));
-
-  old_runtime ? ::setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1)
-              : ::unsetenv("XDG_RUNTIME_DIR");
-  old_temp ? ::setenv("TMPDIR", saved_temp.c_str(), 1) : ::unsetenv("TMPDIR");
 }
 
 }  // namespace
