@@ -342,5 +342,18 @@ TEST_F(PageOutcomes, StopDuringARetryWait_EndsTheRunWithoutAFailedPage) {
   EXPECT_EQ(site.Visits().size(), 1u + 1u);  // robots.txt and the listing once
 }
 
+// How the command line and the window list a failed page.
+TEST(FetchSummary, GivesTheOutcomeAndTheStatusWhenAnAnswerCame) {
+  const struct {
+    PageFetch fetch;
+    const char* text;
+  } cases[] = {
+      {{"https://x.test/a/", PageOutcome::kNotFound, 404}, "https://x.test/a/ (not found, 404)"},
+      {{"https://x.test/b/", PageOutcome::kNoResponse, 0}, "https://x.test/b/ (no response)"},
+      {{"https://x.test/c/", PageOutcome::kDisallowed, 0}, "https://x.test/c/ (robots.txt で禁止)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FetchSummary(c.fetch), c.text);
+}
+
 }  // namespace
 }  // namespace quelmo::test
