@@ -20,6 +20,7 @@ namespace quelmo {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr const char* kShrankText = "読み込んだ後でファイルが短くなりました";
 
 // The path with every link resolved, so that a replacement lands where the links lead.
 std::string ResolvedPath(const std::string& path) {
@@ -77,6 +78,10 @@ std::optional<Failure> CsvWriter::CutAfter(std::uintmax_t keepSize) {
   if (fd_ < 0) return SystemFailure(EBADF);
   // A FIFO or a device has nothing to cut.
   if (!regular_) return std::nullopt;
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) return SystemFailure(errno);
+  // A file that shrank since its rows were read would be padded with zero bytes up to keepSize.
+  if (static_cast<std::uintmax_t>(status.st_size) < keepSize) return Failure{kShrankText};
   if (::ftruncate(fd_, static_cast<off_t>(keepSize)) != 0 || ::lseek(fd_, 0, SEEK_END) < 0) {
     return SystemFailure(errno);
   }

@@ -42,7 +42,8 @@ class CsvWriter {
   // Empties the file taken, to write it anew.
   std::optional<Failure> StartOver();
   // Keeps the first keepSize bytes and goes on after them: whatever follows them (a line torn
-  // by a kill) is cut off.
+  // by a kill) is cut off. A file shorter than keepSize (it shrank since it was read) fails and
+  // stays as it is.
   std::optional<Failure> CutAfter(std::uintmax_t keepSize);
   // Writes text and CR LF, then flushes them to the disk. A full pipe or a FIFO nobody reads
   // does not hold the run: the wait ends when stop is raised (ECANCELED). A line that a full

@@ -42,8 +42,19 @@ std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
 
 }  // namespace
 
-WrittenRows ReadWrittenRows(std::string_view bytes, size_t start) {
+std::optional<WrittenRows> ReadWrittenRows(std::string_view bytes) {
   WrittenRows read;
+  size_t start = 0;
+  // The UTF-8 header first: it starts with a byte-order mark, which the other cannot.
+  for (const CsvEncoding encoding : {CsvEncoding::kUtf8, CsvEncoding::kCp932}) {
+    const std::string& header = CsvHeaderLine(encoding);
+    if (bytes.starts_with(header) && bytes.substr(header.size()).starts_with(kLineEnd)) {
+      read.encoding = encoding;
+      start = header.size() + kLineEnd.size();
+      break;
+    }
+  }
+  if (start == 0) return std::nullopt;
   for (size_t end; (end = bytes.find(kLineEnd, start)) != std::string_view::npos;
        start = end + kLineEnd.size()) {
     const std::string_view line = bytes.substr(start, end - start);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "harvest/csv_encoding.h"
+
 namespace quelmo {
 
 struct WrittenRow {
@@ -16,7 +18,8 @@ struct WrittenRow {
 };
 
 struct WrittenRows {
-  std::vector<WrittenRow> rows;  // every whole line from the start on, in file order
+  CsvEncoding encoding = CsvEncoding::kCp932;  // told by the header row
+  std::vector<WrittenRow> rows;                // every whole line from the start on, in file order
   // Bytes up to the end of the last whole line. A line torn by a kill lies beyond.
   size_t wholeLinesSize = 0;
   // The place (0 for the first line read) of the first whole line that is not a row of ours;
@@ -24,8 +27,8 @@ struct WrittenRows {
   std::optional<size_t> strayLine;
 };
 
-// The rows of bytes from start (just after the header's line end) on. The views point into
-// bytes.
-WrittenRows ReadWrittenRows(std::string_view bytes, size_t start);
+// The rows of a file of this tool in either encoding, after its header row; nullopt when bytes
+// do not begin with the header row (and its line end) of either. The views point into bytes.
+std::optional<WrittenRows> ReadWrittenRows(std::string_view bytes);
 
 }  // namespace quelmo

@@ -21,7 +21,8 @@ struct PageFetch {
 };
 
 // "address (outcome, status)", without the status when no answer came: how a page that failed
-// is listed, by the command line and in the window alike.
+// is listed, by the command line and in the window alike. The outcome is OutcomeName's, but
+// 「robots.txt で禁止」 for a page robots.txt disallows.
 std::string FetchSummary(const PageFetch& fetch);
 
 // Told of every page fetch as it ends, on the worker's thread.

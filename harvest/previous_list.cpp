@@ -24,27 +24,17 @@ std::string ShopKey(std::string_view detailUrl) {
 Result<PreviousList> ReadPreviousList(const std::string& path) {
   const Result<std::string> bytes = ReadWholeFile(path, MissingFile::kFails);
   if (!bytes) return Failure{"前回のファイルを読めません: " + path + ": " + bytes.failure().reason};
-  PreviousList list;
-  size_t headerSize = 0;
-  // The UTF-8 header first: it starts with a byte-order mark, which the other cannot.
-  for (const CsvEncoding encoding : {CsvEncoding::kUtf8, CsvEncoding::kCp932}) {
-    const std::string header = CsvHeaderLine(encoding) + "\r\n";
-    if (bytes->starts_with(header)) {
-      list.encoding = encoding;
-      headerSize = header.size();
-      break;
-    }
-  }
-  if (headerSize == 0) {
+  const std::optional<WrittenRows> read = ReadWrittenRows(*bytes);
+  if (!read)
     return Failure{"前回のファイルがこのツールの CSV の見出し行で始まっていません: " + path};
-  }
-  const WrittenRows read = ReadWrittenRows(*bytes, headerSize);
-  if (read.strayLine) {
-    return Failure{"前回のファイルの " + std::to_string(*read.strayLine + 2) +
+  if (read->strayLine) {
+    return Failure{"前回のファイルの " + std::to_string(*read->strayLine + 2) +
                    " 行目がこのツールの行の形ではありません: " + path};
   }
-  list.shops.reserve(read.rows.size());
-  for (const WrittenRow& row : read.rows) {
+  PreviousList list;
+  list.encoding = read->encoding;
+  list.shops.reserve(read->rows.size());
+  for (const WrittenRow& row : read->rows) {
     list.shops.push_back(
         {std::string(row.line), ShopKey(row.fields.back()), row.fields[kAddressColumn]});
   }

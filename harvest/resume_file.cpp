@@ -12,8 +12,6 @@
 namespace quelmo {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
 ResumeRead Problem(std::string text, bool ours = false) {
   return ResumeRead{std::nullopt, std::move(text), ours};
 }
@@ -47,27 +45,25 @@ ResumeRead ReadResumePoint(const std::string& path, CsvEncoding encoding) {
   const Result<std::string> file = ReadWholeFile(path, MissingFile::kFails);
   if (!file) return Problem(CannotOpenToResume(path, file.failure().reason));
   const std::string& bytes = *file;
-  const std::string header = CsvHeaderLine(encoding) + std::string(kLineEnd);
-  if (bytes.compare(0, header.size(), header) != 0) {
+  const std::optional<WrittenRows> read = ReadWrittenRows(bytes);
+  if (!read || read->encoding != encoding) {
     return Problem("出力ファイルがこのツールの CSV（" +
                    std::string(encoding == CsvEncoding::kUtf8 ? "UTF-8" : "Shift-JIS") +
                    "）の見出し行で始まっていないため、続きから取得できません: " + path);
   }
-
-  const WrittenRows read = ReadWrittenRows(bytes, header.size());
-  if (read.strayLine) return Problem(NotARow(*read.strayLine + 2, path), true);
+  if (read->strayLine) return Problem(NotARow(*read->strayLine + 2, path), true);
   // Only the beginning of a row, torn by a kill, is cut off; lines ended otherwise or a note
   // are someone else's, and the file stays as it is.
-  const std::string_view tail = std::string_view(bytes).substr(read.wholeLinesSize);
+  const std::string_view tail = std::string_view(bytes).substr(read->wholeLinesSize);
   if (!tail.empty() && (tail.front() != '"' || tail.find_first_of("\r\n") != std::string::npos)) {
-    return Problem(NotARow(read.rows.size() + 2, path), true);
+    return Problem(NotARow(read->rows.size() + 2, path), true);
   }
   ResumePoint point;
-  for (const WrittenRow& row : read.rows) {
+  for (const WrittenRow& row : read->rows) {
     if (AddressOnly(row.line, encoding)) point.addressOnlyRows.push_back(point.detailUrls.size());
     point.detailUrls.push_back(row.fields.back());
   }
-  point.wholeLinesSize = read.wholeLinesSize;
+  point.wholeLinesSize = read->wholeLinesSize;
   return ResumeRead{std::move(point), {}, true};
 }
 

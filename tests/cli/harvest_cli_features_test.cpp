@@ -298,7 +298,12 @@ TEST_F(HarvestCliFeatures, RobotsTxt_DisallowedPagesAreListedAndItsFailureEndsTh
     std::vector<std::string> requests;
     const char* stderrHas;
   } cases[] = {
-      {"obeyed", 200, {}, 5, {"/robots.txt", kListing, "/shop/1/"}, "/shop/2/ (disallowed)\n"},
+      {"obeyed",
+       200,
+       {},
+       5,
+       {"/robots.txt", kListing, "/shop/1/"},
+       "/shop/2/ (robots.txt で禁止)\n"},
       {"ignored", 200, {"--ignore-robots"}, 0, {kListing, "/shop/1/", "/shop/2/"}, ""},
       // A 500 may pass, so robots.txt is asked twice more before the run ends.
       {"failing",

@@ -59,6 +59,20 @@ TEST(CsvWriter, TakeChangesNoByte_StartOverEmpties_CutAfterKeepsTheWholeLines) {
   EXPECT_EQ(ReadFileBytes(path), "");
 }
 
+// The rows were read when the run was planned; a file that lost bytes since must not be padded
+// back to that size with zero bytes.
+TEST(CsvWriter, CutAfterRefusesAFileThatShrankAndLeavesItAsItIs) {
+  TempDir dir;
+  const std::string path = dir.File("out.csv");
+  const std::string whole = "header\r\nrow 1\r\n";
+  WriteFileBytes(path, whole);
+  CsvWriter writer;
+  ASSERT_EQ(writer.Take(path, CsvWriter::Missing::kRefuse), std::nullopt);
+  WriteFileBytes(path, "header\r\n");
+  EXPECT_TRUE(writer.CutAfter(whole.size()).has_value());
+  EXPECT_EQ(ReadFileBytes(path), "header\r\n");
+}
+
 TEST(CsvWriter, Failures_CarryTheSystemsReason) {
   TempDir dir;
   StopSignal stop;

@@ -12,6 +12,7 @@
 #include "harvest/my_thread.h"
 #include "harvest/previous_list.h"
 #include "run_fixtures.h"
+#include "tests/support/listing_page.h"
 
 namespace quelmo::test {
 namespace {
@@ -20,14 +21,11 @@ constexpr const char* kTokyo = "/sekkotsu-seitai/list/reg_13/";
 
 std::string ShopPath(const std::string& id) { return "/sekkotsu-seitai/shop/" + id + "/"; }
 
-// A listing page announcing count shops and linking the shops named, with more in its head.
-std::string ListingPage(int count, const std::vector<std::string>& ids, const std::string& more) {
-  std::string html = "<html><head>\n" + more + "\n</head><body>\n<span class=\"count_num\">\n" +
-                     std::to_string(count) + "\n</span>\n";
-  for (const std::string& id : ids) {
-    html += "<a href=\"" + ShopPath(id) + "\" class=\"shop_detail_link\">" + id + "</a>\n";
-  }
-  return html + "</body></html>\n";
+// A listing page announcing count shops and linking the shops named (by id).
+std::string ListingOf(int count, const std::vector<std::string>& ids, const std::string& head) {
+  std::vector<std::string> paths;
+  for (const std::string& id : ids) paths.push_back(ShopPath(id));
+  return ListingPage(count, paths, head);
 }
 
 // A shop page with its name and an address in Tokyo, behind a postal code as the site writes it.
@@ -66,7 +64,7 @@ class LivingList : public ::testing::Test, protected RunParts {
 
 TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
   const std::string old = dir.File("old.csv");
-  site.Serve(kTokyo, ListingPage(3, {"A", "B", "C"}, ""));
+  site.Serve(kTokyo, ListingOf(3, {"A", "B", "C"}, ""));
   RunWith(Conditions({1}, {13}, old, temp));
   const std::vector<std::string> oldRows = Rows(old);
   ASSERT_EQ(oldRows.size(), 3u);
@@ -83,41 +81,31 @@ TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
     std::string oldSite = kSite;  // the base the old file's addresses were written with
   };
   const std::vector<Case> cases{
-      {"unchanged", ListingPage(3, {"A", "B", "C"}, ""), "", false, {}, 0},
+      {"unchanged", ListingOf(3, {"A", "B", "C"}, ""), "", false, {}, 0},
       {"the old file from another scheme and port",
-       ListingPage(3, {"A", "B", "C"}, ""),
+       ListingOf(3, {"A", "B", "C"}, ""),
        "",
        false,
        {},
        0,
        "http://site.test:8080"},
-      {"one shop replaced", ListingPage(3, {"A", "B", "D"}, ""), "", false, {"D"}, 1},
-      {"a new shop linked twice", ListingPage(4, {"D", "A", "D", "B"}, ""), "", false, {"D"}, 1},
-      {"more shops announced than linked",
-       ListingPage(4, {"A", "B", "D"}, ""),
-       "",
-       false,
-       {"D"},
-       0},
+      {"one shop replaced", ListingOf(3, {"A", "B", "D"}, ""), "", false, {"D"}, 1},
+      {"a new shop linked twice", ListingOf(4, {"D", "A", "D", "B"}, ""), "", false, {"D"}, 1},
+      {"more shops announced than linked", ListingOf(4, {"A", "B", "D"}, ""), "", false, {"D"}, 0},
       {"the missing shop linked past the count",
-       ListingPage(3, {"A", "B", "D", "C"}, ""),
+       ListingOf(3, {"A", "B", "D", "C"}, ""),
        "",
        false,
        {"D"},
        0},
-      {"every page read",
-       ListingPage(3, {"A", "D"}, next),
-       ListingPage(3, {"B"}, ""),
-       true,
-       {"D"},
-       1},
+      {"every page read", ListingOf(3, {"A", "D"}, next), ListingOf(3, {"B"}, ""), true, {"D"}, 1},
       {"the first page only while more exist",
-       ListingPage(3, {"A", "D"}, next),
-       ListingPage(3, {"B"}, ""),
+       ListingOf(3, {"A", "D"}, next),
+       ListingOf(3, {"B"}, ""),
        false,
        {"D"},
        0},
-      {"a failed later page", ListingPage(3, {"A", "D"}, next), "404", true, {"D"}, 0},
+      {"a failed later page", ListingOf(3, {"A", "D"}, next), "404", true, {"D"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,10 +158,10 @@ TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
 
 TEST_F(LivingList, AStopInTheWalkCallsNoShopGone) {
   const std::string old = dir.File("old.csv");
-  site.Serve(kTokyo, ListingPage(3, {"A", "B", "C"}, ""));
+  site.Serve(kTokyo, ListingOf(3, {"A", "B", "C"}, ""));
   RunWith(Conditions({1}, {13}, old, temp));
 
-  site.Serve(kTokyo, ListingPage(3, {"D", "A", "B"}, ""));
+  site.Serve(kTokyo, ListingOf(3, {"D", "A", "B"}, ""));
   site.onFetch = [this](const std::string& url) {
     if (url.ends_with(ShopPath("D"))) worker->Terminate();
   };
@@ -190,8 +178,8 @@ TEST_F(LivingList, AStopInTheWalkCallsNoShopGone) {
 }
 
 TEST_F(LivingList, Unique_VisitsAndWritesEachShopOnce) {
-  site.Serve(kTokyo, ListingPage(4, {"A", "B", "A", "C"}, ""));
-  site.Serve("/sekkotsu-seitai/list/reg_27/", ListingPage(2, {"C", "D"}, ""));
+  site.Serve(kTokyo, ListingOf(4, {"A", "B", "A", "C"}, ""));
+  site.Serve("/sekkotsu-seitai/list/reg_27/", ListingOf(2, {"C", "D"}, ""));
   RunConditions conditions = Conditions({1}, {13, 27}, output, temp);
   conditions.unique = true;
   const RunEnd end = RunWith(std::move(conditions));

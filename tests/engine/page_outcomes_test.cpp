@@ -23,22 +23,23 @@ using Answer = FakeSite::Answer;
 constexpr char kListing[] = "/sekkotsu-seitai/list/reg_13/";
 const std::string kShop = std::string(kSite) + "/sekkotsu-seitai/shop/";
 
-// Every page fetch, as the worker tells its report.
-class RecordingReport : public FetchReport {
- public:
-  void Record(const PageFetch& fetch) override { fetches.push_back(fetch); }
-  std::vector<PageFetch> fetches;
-};
+// The row of a shop whose page failed: nothing but its address.
+std::string AddressOnlyRow(const std::string& shop) {
+  return Utf8ToCp932(
+             "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\",\"") +
+         kShop + shop + "\"\r\n";
+}
 
 class PageOutcomes : public ::testing::Test, protected RunParts {
  protected:
   void Run(std::vector<int> prefectures = {13}) {
-    TMyThread worker(Conditions({1}, std::move(prefectures), output, temp), host, site, pause,
-                     &report);
-    worker.Start();
-    worker.WaitFor();
+    RunToTheEnd(Conditions({1}, std::move(prefectures), output, temp), host, site, pause, &report);
   }
   void ServeTokyoListing() { site.Serve(kListing, Fixture("listing_count_thousands.html")); }
+  // The output's rows after its header.
+  std::string Rows() const {
+    return ReadFileBytes(output).substr(CsvHeaderLine(CsvEncoding::kCp932).size() + 2);
+  }
 
   RecordingHost host;
   RecordingReport report;
@@ -112,10 +113,7 @@ TEST_F(PageOutcomes, FailuresThatMayPassAreAskedAgainAfterTwoAndFiveTimesThePaus
     RecordingHost caseHost;
     RecordingReport caseReport;
     NoPause casePause;
-    TMyThread worker(Conditions({1}, {13}, output, temp), caseHost, caseSite, casePause,
-                     &caseReport);
-    worker.Start();
-    worker.WaitFor();
+    RunToTheEnd(Conditions({1}, {13}, output, temp), caseHost, caseSite, casePause, &caseReport);
 
     // robots.txt (not found: everything allowed) comes first, with its own line and pause.
     EXPECT_EQ(caseSite.Visits().size(), 1u + c.waits.size());  // a failed listing yields no shops
@@ -145,8 +143,7 @@ TEST_F(PageOutcomes, FailureThatPasses_GivesTheWholePageAndNoFailedPage) {
   EXPECT_EQ(report.fetches[2].retries, 2);
   EXPECT_TRUE(host.end.failedPages.empty());
   // The retried shop's row is whole, not the address-only row of a failed page.
-  const std::string rows =
-      ReadFileBytes(output).substr(CsvHeaderLine(CsvEncoding::kCp932).size() + 2);
+  const std::string rows = Rows();
   const std::string firstRow = rows.substr(0, rows.find("\r\n"));
   EXPECT_NE(firstRow.find(Utf8ToCp932("ひかり接骨院")), std::string::npos) << firstRow;
   EXPECT_NE(firstRow.find(kShop + "10234/"), std::string::npos) << firstRow;
@@ -164,12 +161,8 @@ TEST_F(PageOutcomes, DetailPageThatFailed_GetsTheEmptyPageRowAndCounts) {
   site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_full_page.html"));
   Run();
 
-  const std::string rows =
-      ReadFileBytes(output).substr(CsvHeaderLine(CsvEncoding::kCp932).size() + 2);
-  const std::string empty = Utf8ToCp932(
-      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\",\"");
-  EXPECT_TRUE(rows.starts_with(empty + kShop + "10234/\"\r\n" + empty + kShop + "10301/\"\r\n"))
-      << rows;
+  const std::string rows = Rows();
+  EXPECT_TRUE(rows.starts_with(AddressOnlyRow("10234/") + AddressOnlyRow("10301/"))) << rows;
   EXPECT_NE(rows.find(Utf8ToCp932("ひかり接骨院")), std::string::npos);  // the third shop
   ASSERT_EQ(host.end.failedPages.size(), 2u);
   EXPECT_EQ(host.end.failedPages[0].outcome, PageOutcome::kNotFound);
@@ -220,9 +213,7 @@ TEST_F(PageOutcomes, RunWithoutRows_SaysWhyByWhatTheListingsWere) {
       caseSite.AnswerOnce("/sekkotsu-seitai/list/reg_2/", c.listings[1]);
     }
     RecordingHost caseHost;
-    TMyThread worker(Conditions({1}, {1, 2}, output, temp), caseHost, caseSite, pause);
-    worker.Start();
-    worker.WaitFor();
+    RunToTheEnd(Conditions({1}, {1, 2}, output, temp), caseHost, caseSite, pause);
     EXPECT_EQ(caseHost.end.result, c.result);
     EXPECT_FALSE(caseHost.end.gaveUp);
   }
@@ -238,12 +229,8 @@ TEST_F(PageOutcomes, ShopPageThatIsNotAShopsPage_IsNotUnderstood) {
   site.Serve("/sekkotsu-seitai/shop/10455/", Fixture("detail_full_page.html"));
   Run();
 
-  const std::string rows =
-      ReadFileBytes(output).substr(CsvHeaderLine(CsvEncoding::kCp932).size() + 2);
-  const std::string empty = Utf8ToCp932(
-      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"―\",\"―\",\"\",\"\",\"\",\"");
-  EXPECT_TRUE(rows.starts_with(empty + kShop + "10234/\"\r\n" + empty + kShop + "10301/\"\r\n"))
-      << rows;
+  const std::string rows = Rows();
+  EXPECT_TRUE(rows.starts_with(AddressOnlyRow("10234/") + AddressOnlyRow("10301/"))) << rows;
   EXPECT_NE(rows.find(Utf8ToCp932("ひかり接骨院")), std::string::npos);
   ASSERT_EQ(host.end.failedPages.size(), 2u);
   EXPECT_EQ(host.end.failedPages[0].outcome, PageOutcome::kNotUnderstood);
@@ -290,9 +277,7 @@ TEST_F(PageOutcomes, RefusingSite_IsGivenUpOnAfterFailedPagesInARow) {
     NoPause casePause;
     RunConditions conditions = Conditions({1}, prefectures, output, temp);
     conditions.giveUpAfter = c.giveUpAfter;
-    TMyThread worker(std::move(conditions), caseHost, caseSite, casePause);
-    worker.Start();
-    worker.WaitFor();
+    RunToTheEnd(std::move(conditions), caseHost, caseSite, casePause);
 
     const std::vector<std::string> visits = caseSite.Visits();
     // robots.txt, then the listings
@@ -340,6 +325,19 @@ TEST_F(PageOutcomes, StopDuringARetryWait_EndsTheRunWithoutAFailedPage) {
 
   EXPECT_TRUE(host.end.failedPages.empty());
   EXPECT_EQ(site.Visits().size(), 1u + 1u);  // robots.txt and the listing once
+}
+
+// How the command line and the window list a failed page.
+TEST(FetchSummary, GivesTheOutcomeAndTheStatusWhenAnAnswerCame) {
+  const struct {
+    PageFetch fetch;
+    const char* text;
+  } cases[] = {
+      {{"https://x.test/a/", PageOutcome::kNotFound, 404}, "https://x.test/a/ (not found, 404)"},
+      {{"https://x.test/b/", PageOutcome::kNoResponse, 0}, "https://x.test/b/ (no response)"},
+      {{"https://x.test/c/", PageOutcome::kDisallowed, 0}, "https://x.test/c/ (robots.txt で禁止)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FetchSummary(c.fetch), c.text);
 }
 
 }  // namespace

@@ -17,14 +17,7 @@ using namespace std::chrono_literals;
 using Answer = FakeSite::Answer;
 
 constexpr char kListing[] = "/sekkotsu-seitai/list/reg_13/";
-const std::string kRobots = std::string(kSite) + "/robots.txt";
 const std::string kShop = std::string(kSite) + "/sekkotsu-seitai/shop/";
-
-class RecordingReport : public FetchReport {
- public:
-  void Record(const PageFetch& fetch) override { fetches.push_back(fetch); }
-  std::vector<PageFetch> fetches;
-};
 
 // Tokyo's listing of three shops, every page served.
 class RobotsTxt : public ::testing::Test, protected RunParts {
@@ -38,12 +31,10 @@ class RobotsTxt : public ::testing::Test, protected RunParts {
   void Run(bool obey = true) {
     RunConditions conditions = Conditions({1}, {13}, output, temp);
     conditions.obeyRobotsTxt = obey;
-    TMyThread worker(std::move(conditions), host, site, pause, &report);
-    worker.Start();
-    worker.WaitFor();
+    RunToTheEnd(std::move(conditions), host, site, pause, &report);
   }
   std::vector<std::string> EveryPage() const {
-    return {kRobots, kSite + std::string(kListing), kShop + "10234/", kShop + "10301/",
+    return {kRobotsTxt, kSite + std::string(kListing), kShop + "10234/", kShop + "10301/",
             kShop + "10455/"};
   }
 
@@ -57,7 +48,7 @@ TEST_F(RobotsTxt, IsReadFirstAndADisallowedPageIsNotFetchedButGetsItsAddressOnly
              "User-agent: Mozilla\nAllow: /\nDisallow: /sekkotsu-seitai/shop/10301/\n");
   Run();
 
-  EXPECT_EQ(site.Visits(), (std::vector<std::string>{kRobots, kSite + std::string(kListing),
+  EXPECT_EQ(site.Visits(), (std::vector<std::string>{kRobotsTxt, kSite + std::string(kListing),
                                                      kShop + "10234/", kShop + "10455/"}));
   // A pause after every page fetched, robots.txt included; none for the page not fetched.
   EXPECT_EQ(pause.waits.size(), 4u);
@@ -69,7 +60,7 @@ TEST_F(RobotsTxt, IsReadFirstAndADisallowedPageIsNotFetchedButGetsItsAddressOnly
   EXPECT_EQ(host.end.failedPages[0].outcome, PageOutcome::kDisallowed);
   // The report has robots.txt as an ordinary page and the page that was not fetched.
   ASSERT_EQ(report.fetches.size(), 5u);
-  EXPECT_EQ(report.fetches[0].url, kRobots);
+  EXPECT_EQ(report.fetches[0].url, kRobotsTxt);
   EXPECT_EQ(report.fetches[0].outcome, PageOutcome::kOk);
   EXPECT_EQ(report.fetches[3].outcome, PageOutcome::kDisallowed);
   EXPECT_EQ(report.fetches[3].bytes, 0u);
@@ -79,7 +70,7 @@ TEST_F(RobotsTxt, EveryListingDisallowed_NothingFoundRatherThanSiteUnreachable) 
   site.Serve("/robots.txt", "User-agent: *\nDisallow: /sekkotsu-seitai/\n");
   Run();
 
-  EXPECT_EQ(site.Visits(), std::vector<std::string>{kRobots});
+  EXPECT_EQ(site.Visits(), std::vector<std::string>{kRobotsTxt});
   EXPECT_EQ(host.end.result, HarvestResult::kNothingFound);
   ASSERT_EQ(host.end.failedPages.size(), 1u);
   EXPECT_EQ(host.end.failedPages[0].outcome, PageOutcome::kDisallowed);
@@ -90,12 +81,10 @@ TEST_F(RobotsTxt, DisallowedPagesInARow_GiveTheRunUp) {
   site.Serve("/robots.txt", "User-agent: *\nDisallow: /sekkotsu-seitai/shop/\n");
   RunConditions conditions = Conditions({1}, {13}, output, temp);
   conditions.giveUpAfter = 2;
-  TMyThread worker(std::move(conditions), host, site, pause);
-  worker.Start();
-  worker.WaitFor();
+  RunToTheEnd(std::move(conditions), host, site, pause);
 
   EXPECT_TRUE(host.end.gaveUp);
-  EXPECT_EQ(site.Visits(), (std::vector<std::string>{kRobots, kSite + std::string(kListing)}));
+  EXPECT_EQ(site.Visits(), (std::vector<std::string>{kRobotsTxt, kSite + std::string(kListing)}));
   EXPECT_EQ(host.end.failedPages.size(), 2u);
 }
 
@@ -122,9 +111,7 @@ TEST_F(RobotsTxt, MissingOrUnavailable_EverythingAllowed) {
     site.ClearVisits();
     site.AnswerOnce("/robots.txt", answer);
     RecordingHost caseHost;
-    TMyThread worker(Conditions({1}, {13}, output, temp), caseHost, site, pause);
-    worker.Start();
-    worker.WaitFor();
+    RunToTheEnd(Conditions({1}, {13}, output, temp), caseHost, site, pause);
     EXPECT_EQ(site.Visits(), EveryPage());
     EXPECT_EQ(caseHost.end.result, HarvestResult::kRowsWritten);
     EXPECT_TRUE(caseHost.end.failedPages.empty());  // no rules is no failure
@@ -142,13 +129,11 @@ TEST_F(RobotsTxt, NoUsableAnswer_EndsTheRunAsSiteUnreachableBeforeAnyOtherPage) 
     const int tries = 3;
     for (int i = 0; i < tries; ++i) site.AnswerOnce("/robots.txt", answer);
     RecordingHost caseHost;
-    TMyThread worker(Conditions({1}, {13}, output, temp), caseHost, site, pause);
-    worker.Start();
-    worker.WaitFor();
-    EXPECT_EQ(site.Visits(), std::vector<std::string>(tries, kRobots));
+    RunToTheEnd(Conditions({1}, {13}, output, temp), caseHost, site, pause);
+    EXPECT_EQ(site.Visits(), std::vector<std::string>(tries, kRobotsTxt));
     EXPECT_EQ(caseHost.end.result, HarvestResult::kSiteUnreachable);
     ASSERT_EQ(caseHost.end.failedPages.size(), 1u);
-    EXPECT_EQ(caseHost.end.failedPages[0].url, kRobots);
+    EXPECT_EQ(caseHost.end.failedPages[0].url, kRobotsTxt);
     EXPECT_EQ(ReadFileBytes(output),
               CsvHeaderLine(CsvEncoding::kCp932) + "\r\n");  // the header only
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harvest/fetch_report.h"
 #include "harvest/harvest_host.h"
 #include "harvest/my_thread.h"
 #include "harvest/run_conditions.h"
@@ -48,6 +49,13 @@ class RecordingHost : public HarvestHost {
   std::function<void(const RunEnd&)> onNotice;
 };
 
+// Every page fetch, as the worker tells its report.
+class RecordingReport : public FetchReport {
+ public:
+  void Record(const PageFetch& fetch) override { fetches.push_back(fetch); }
+  std::vector<PageFetch> fetches;
+};
+
 // The conditions a window would snapshot: category and prefecture ticks by code (1-based).
 inline RunConditions Conditions(std::vector<int> categories, std::vector<int> prefectures,
                                 std::string outputPath, std::string tempFilePath) {
@@ -58,6 +66,14 @@ inline RunConditions Conditions(std::vector<int> categories, std::vector<int> pr
   c.siteBase = kSite;
   c.tempFilePath = std::move(tempFilePath);
   return c;
+}
+
+// Runs a worker of these conditions from start to end notice.
+inline void RunToTheEnd(RunConditions conditions, HarvestHost& host, PageFetcher& site,
+                        Pause& pause, FetchReport* report = nullptr) {
+  TMyThread worker(std::move(conditions), host, site, pause, report);
+  worker.Start();
+  worker.WaitFor();
 }
 
 // What a run uses besides its host and worker: the output and page files in a temporary folder,
