@@ -1,6 +1,5 @@
 #include "cli/harvest_options.h"
 
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "cli/program_name.h"
 #include "common/site_base.h"
 #include "common/site_link.h"
+#include "platform/files.h"
 #include "platform/whole_number.h"
 
 namespace quelmo {
@@ -266,12 +266,6 @@ UsageProblem CheckJobOptions(const HarvestOptions& options) {
   return std::nullopt;
 }
 
-// Two of the run's files that must not be one: the second would overwrite the first.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return a == b || std::filesystem::equivalent(a, b, error);
-}
-
 // getopt_long wants a mutable argv with the program's name in front, ending in a null pointer.
 class GetoptArgv {
  public:
@@ -342,6 +336,10 @@ std::optional<std::string> CheckRunOptions(const HarvestOptions& options) {
   if (!options.gonePath.empty() && options.sincePath.empty() && options.jobName.empty()) {
     return "--gone は --since と一緒に指定してください。";
   }
+  return CheckFilesApart(options);
+}
+
+std::optional<std::string> CheckFilesApart(const HarvestOptions& options) {
   for (const std::string* other : {&options.sincePath, &options.gonePath}) {
     if (!other->empty() && SameFile(*other, options.outputPath)) {
       return "--out と同じファイルを --since や --gone に指定できません: " + *other;

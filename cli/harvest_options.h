@@ -52,6 +52,11 @@ const std::string& UsageText();
 // for the user (UTF-8) when they do not make a run.
 std::optional<std::string> CheckRunOptions(const HarvestOptions& options);
 
+// The part of those checks that keeps the run's files apart (one of them named twice would be
+// overwritten by the other), made again once the output exists: a name that links to where the
+// output was made resolves only then.
+std::optional<std::string> CheckFilesApart(const HarvestOptions& options);
+
 // The conditions the window would hand its worker for the same choice: captions and names in code
 // page 932, exactly as the window's controls give them. resume: the output file's rows as read
 // for --resume; since: the list read for --since (or a job's list so far).

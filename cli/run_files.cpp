@@ -36,6 +36,12 @@ RunFilesTaken TakeRunFiles(const HarvestOptions& options) {
     }
     return Refused(WriteFailure(path, refusal->failure.reason));
   }
+  // Again now that the output exists: a name that is a link to where the output was made did not
+  // resolve before.
+  if (ReportIsOutput(options)) return Refused(ReportIsOutputVerdict(options));
+  if (std::optional<std::string> problem = CheckFilesApart(options)) {
+    return Refused({kExitUsage, std::move(*problem)});
+  }
   // Only a file this tool wrote, in the chosen encoding, can be gone on with. It is read here
   // once and the run goes on from what was read.
   if (options.resume) {
@@ -44,9 +50,6 @@ RunFilesTaken TakeRunFiles(const HarvestOptions& options) {
     files.resume = std::move(read.point);
   }
   if (!options.reportPath.empty()) {
-    // Again now that the output exists: a report path that is a link to where the output was
-    // made did not resolve before.
-    if (ReportIsOutput(options)) return Refused(ReportIsOutputVerdict(options));
     Result<std::unique_ptr<JsonLinesReport>> report = JsonLinesReport::Create(
         options.reportPath,
         options.resume ? JsonLinesReport::Existing::kAppendTo : JsonLinesReport::Existing::kEmpty);

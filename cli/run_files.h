@@ -1,6 +1,7 @@
 // The files of a command-line run, taken before it starts in an order that leaves every byte as
 // it was when the run is refused: the report checked against the output, the output taken and
-// locked, the rows of a file to go on with read, then the report opened.
+// locked, the report and the gone file checked against it again, the rows of a file to go on with
+// read, then the report opened.
 #pragma once
 
 #include <memory>

@@ -460,37 +460,51 @@ TEST_F(HarvestCliFeatures, Files_ASecondRunOnAFileInUseIsRefused) {
   EXPECT_EQ(first->Wait(kRunTimeout).exitStatus, 130);
 }
 
-// The report written into the output would mix its lines into the rows or empty them: any
-// name for the output file is refused before a file is opened.
-TEST_F(HarvestCliFeatures, Files_AReportNamingTheOutputIsRefused) {
+// The report written into the output would mix its lines into the rows or empty them, and the
+// gone rows written over it would replace them: any name for the output file is refused before
+// a page is asked for.
+TEST_F(HarvestCliFeatures, Files_AReportOrGoneFileNamingTheOutputIsRefused) {
   const std::string rows = CsvHeaderLine(CsvEncoding::kCp932) + "\r\n";
   WriteFileBytes(outPath(), rows);
+  WriteFileBytes(outPath("old.csv"), rows);
   ASSERT_EQ(::link(outPath().c_str(), outPath("hard.csv").c_str()), 0);
   ASSERT_EQ(::symlink(outPath().c_str(), outPath("soft.csv").c_str()), 0);
+  // A link to where the output is yet to be made.
+  ASSERT_EQ(::symlink(outPath("fresh.csv").c_str(), outPath("to-fresh.csv").c_str()), 0);
   const struct {
     std::string out;
-    std::string report;
+    std::string other;
+    bool withResume;  // refused before --resume looks for the output's rows
   } cases[] = {
-      {outPath(), outPath()},
-      {outPath(), outPath("hard.csv")},
-      {outPath(), outPath("soft.csv")},
-      {outPath(), dir_.path() + "/tmp/../out.csv"},
-      {outPath("new.csv"), outPath("new.csv")},  // neither exists yet
+      {outPath(), outPath(), true},
+      {outPath(), outPath("hard.csv"), true},
+      {outPath(), outPath("soft.csv"), true},
+      {outPath(), dir_.path() + "/tmp/../out.csv", true},
+      {outPath("new.csv"), outPath("new.csv"), true},  // neither exists yet
+      {outPath("new.csv"), dir_.path() + "/tmp/../new.csv", false},
+      {outPath("fresh.csv"), outPath("to-fresh.csv"), false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.report);
-    for (const char* resume : {"", "--resume"}) {
-      std::vector<std::string> args{"--out",  c.out, "--category", "1",
-                                    "--pref", "13",  "--report",   c.report};
-      if (*resume) args.push_back(resume);
-      const ChildResult result = Run(AtSite(args, site_.BaseUrl()));
-      ASSERT_TRUE(result.finished);
-      EXPECT_EQ(result.exitStatus, 2) << result.err;
-      EXPECT_NE(result.err.find("--report"), std::string::npos) << result.err;
+    for (const std::string option : {"--report", "--gone"}) {
+      SCOPED_TRACE(option + " " + c.other);
+      for (const char* resume : {"", "--resume"}) {
+        if (*resume && !c.withResume) continue;
+        std::vector<std::string> args{"--out",  c.out, "--category", "1",
+                                      "--pref", "13",  option,       c.other};
+        if (option == "--gone") args.insert(args.end(), {"--since", outPath("old.csv")});
+        if (*resume) args.push_back(resume);
+        // The link resolves only once the output is made: each run starts without it.
+        std::filesystem::remove(outPath("fresh.csv"));
+        const ChildResult result = Run(AtSite(args, site_.BaseUrl()));
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitStatus, 2) << result.err;
+        EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
+      }
     }
   }
   EXPECT_TRUE(site_.Requests().empty());
   EXPECT_EQ(ReadFileBytes(outPath()), rows);
+  EXPECT_EQ(ReadFileBytes(outPath("old.csv")), rows);
   EXPECT_FALSE(std::filesystem::exists(outPath("new.csv")));
 }
 

@@ -337,21 +337,31 @@ TEST_F(HarvestCliTest, UnreadableOrRefusingSiteExitsThreeSayingWhy) {
   EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
 }
 
-// A stop while the site holds back the rest of a page ends the run at once, not at the stall
-// limit (a minute).
+// A stop while the site holds back the rest of a page ends the run at once, not at a limit of
+// the fetch (a body that trickles ends after 30 s, a stall after a minute): the attempt the stop
+// came into is reported as stopped, not ended by its own bound, and never asked again.
 TEST_F(HarvestCliTest, StopSignalDuringAStalledPageEndsTheRunAtOnce) {
   FixtureHttpServer site;
-  site.ServeStall("/sekkotsu-seitai/list/reg_13/", "<html>");
+  const std::string listing = "/sekkotsu-seitai/list/reg_13/";
+  site.ServeStall(listing, "<html>");
+  const std::string report = dir_.File("report.jsonl");
   auto child = Start({"--out", outPath(), "--category", "1", "--pref", "13", "--site",
-                      site.BaseUrl(), "--pause-ms", "0"});
-  ASSERT_TRUE(WaitUntil([&] { return !site.Requests().empty(); }, kRunTimeout));
-  const auto signalled = std::chrono::steady_clock::now();
+                      site.BaseUrl(), "--pause-ms", "0", "--report", report});
+  ASSERT_TRUE(WaitUntil([&] { return site.Requests().size() == 2; }, kRunTimeout))
+      << "robots.txt, then the listing";
   child->Signal(SIGINT);
   const ChildResult result = child->Wait(kRunTimeout);
 
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitStatus, 130) << result.err;
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 20s);  // the stall limit is 60 s
+  EXPECT_EQ(site.Requests(), (std::vector<std::string>{"/robots.txt", listing}));
+  const std::string lines = ReadFileBytes(report);
+  const std::string start = "{\"address\":\"" + site.Url(listing) + "\",";
+  const size_t at = lines.find(start);
+  ASSERT_NE(at, std::string::npos) << lines;
+  const std::string line = lines.substr(at, lines.find('\n', at) - at);
+  EXPECT_TRUE(line.starts_with(start + "\"outcome\":\"stopped\",")) << line;
+  EXPECT_TRUE(line.ends_with(",\"retries\":0}")) << line;
   EXPECT_EQ(ReadFileBytes(outPath()), kCsvHeader);
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
