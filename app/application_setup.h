@@ -7,6 +7,8 @@ class QWidget;
 namespace quelmo {
 
 inline constexpr char kApplicationTitle[] = "QUELMO接骨・エステ情報取得ソフト";
+// Names the single-instance lock and, beside it, the socket a second start asks through.
+inline constexpr char kInstanceName[] = "QuelmoBeauty_Search";
 
 // The names the desktop knows the program by (its title is the main window's).
 void InstallApplicationIdentity();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/search_settings.h"
 #include "common/proxy_choice.h"
 #include "desktop/user_shell.h"
 #include "harvest/harvest_host.h"
@@ -150,13 +151,8 @@ class TFrmMain : public QWidget, private HarvestHost {
   FrmMainServices services_;
   FrmMainSetup setup_;
   // [Site] as read with the settings when the window opened, and the file it came from.
-  struct SiteSetting {
-    std::string path;
-    std::string baseUrl;
-    std::string proxy;
-    bool ignoreRobots = false;
-  };
-  SiteSetting siteSetting_;
+  SiteSettings site_;
+  QString settingsReadPath_;
   RunResult runResult_ = RunResult::kUninterrupted;
   std::unique_ptr<TMyThread> retiredWorker_;  // past its end notice, to be joined
   std::optional<PrivateTempDir> runFolder_;   // the page file's folder of a per-user run

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QStringList>
 #include <QThread>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -38,6 +39,11 @@ const QString kErrorCaption = QStringLiteral("Error");
 
 QString FromCp932(const std::string& text) { return QString::fromStdString(Cp932ToUtf8(text)); }
 
+// A message the engine words for both hosts.
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()); }
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -49,7 +55,7 @@ QString WriteFailureText(const std::string& path, const std::string& reason) {
 
 // What stopped a run early, or nothing when it ran its course (or was cancelled).
 std::optional<QString> EndFailureText(const RunEnd& end) {
-  if (end.foreignFile) return QString::fromUtf8(kForeignFileText.data(), kForeignFileText.size());
+  if (end.foreignFile) return FromUtf8(kForeignFileText);
   if (end.fileFailure) {
     // The output file or the page file: the path tells which.
     return WriteFailureText(end.fileFailure->path, end.fileFailure->reason);
@@ -77,32 +83,31 @@ void TFrmMain::ShowError(const QString& text) {
 }
 
 std::optional<std::string> TFrmMain::SiteBase() {
-  const std::string& value = siteSetting_.baseUrl;
+  const std::string& value = site_.baseUrl;
   if (value.empty()) return std::string(kDefaultSiteBase);
   if (std::optional<std::string> base = NormalizeSiteBase(value)) return base;
   if (CarriesCredentials(value)) {
     // The value is not shown: it holds a password.
     ShowError(QStringLiteral("設定ファイル %1 の [Site] BaseUrl にユーザー名やパスワードは"
                              "指定できません。サイトには必要ありません。")
-                  .arg(QFile::decodeName(siteSetting_.path.c_str())));
+                  .arg(settingsReadPath_));
     return std::nullopt;
   }
   ShowError(
       QStringLiteral("設定ファイル %1 の [Site] BaseUrl「%2」はサイトのアドレスとして使えません。\n"
                      "http:// または https:// で始まるアドレスを指定してください。")
-          .arg(QFile::decodeName(siteSetting_.path.c_str()), FromCp932(value)));
+          .arg(settingsReadPath_, FromCp932(value)));
   return std::nullopt;
 }
 
 // The way to the site that the settings file names: direct when it names none.
 std::optional<ProxyChoice> TFrmMain::Proxy() {
-  if (siteSetting_.proxy.empty()) return ProxyChoice{};
-  const Result<ProxyChoice> choice = ParseProxyChoice(siteSetting_.proxy);
+  if (site_.proxy.empty()) return ProxyChoice{};
+  const Result<ProxyChoice> choice = ParseProxyChoice(site_.proxy);
   if (choice) return *choice;
   // The value itself is not shown: it may hold a password.
   ShowError(QStringLiteral("設定ファイル %1 の [Site] Proxy はプロキシとして使えません。\n%2")
-                .arg(QFile::decodeName(siteSetting_.path.c_str()),
-                     QString::fromStdString(choice.failure().reason)));
+                .arg(settingsReadPath_, QString::fromStdString(choice.failure().reason)));
   return std::nullopt;
 }
 
@@ -133,7 +138,7 @@ RunConditions TFrmMain::TakeConditions(const std::string& siteBase, const std::s
   conditions.siteBase = siteBase;
   conditions.tempFilePath = pageFile;
   conditions.allPages = ui_->chkAllPages->isChecked();
-  conditions.obeyRobotsTxt = !siteSetting_.ignoreRobots;
+  conditions.obeyRobotsTxt = !site_.ignoreRobots;
   conditions.resume = std::move(output.resume);
   conditions.output = std::move(output.file);
   conditions.encoding = output.encoding;
@@ -214,7 +219,7 @@ bool TFrmMain::TakeOutputFile(OutputChoice& output, bool existed) {
   const std::optional<OutputRefusal> refusal = output.file.Take(path, CsvWriter::Missing::kCreate);
   if (!refusal) return true;
   if (refusal->why == OutputRefusal::Why::kInUse) {
-    ShowError(QString::fromUtf8(kOutputInUseText.data(), kOutputInUseText.size()));
+    ShowError(FromUtf8(kOutputInUseText));
   } else if (existed) {
     ShowError(QStringLiteral(
         "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));

@@ -16,7 +16,8 @@ void TFrmMain::LoadSettings() {
     ui_->lstArea->setCurrentRow(0);
     return;
   }
-  siteSetting_ = {path, saved->siteBaseUrl, saved->proxy, saved->ignoreRobots};
+  site_ = saved->site;
+  settingsReadPath_ = QFile::decodeName(path.c_str());
   // Changes by code: each runs the box's reaction, which keeps chkCtgrAll in step.
   ui_->chkSelCtgr1->setChecked(saved->category1);
   ui_->chkSelCtgr2->setChecked(saved->category2);

@@ -18,12 +18,6 @@
 #include "platform/instance_lock.h"
 #include "platform/os_version.h"
 
-namespace {
-
-constexpr char kInstanceName[] = "QuelmoBeauty_Search";
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
   using namespace quelmo;
 

@@ -53,25 +53,23 @@ std::string SettingsReadPath(const FilePlaces& places) {
 
 std::optional<SearchSettings> LoadSearchSettings(const std::string& path, int rowCount) {
   if (!FileExists(path)) return std::nullopt;
+  const auto ticked = [&path](const char* section, const char* key) {
+    return ProfileFlagTicked(GetPrivateProfileString(section, key, "0", path));
+  };
   SearchSettings settings;
-  settings.category1 =
-      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "Category1", "0", path));
-  settings.category2 =
-      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "Category2", "0", path));
+  settings.category1 = ticked(kConfigSection, "Category1");
+  settings.category2 = ticked(kConfigSection, "Category2");
   // Characters past the last row are ignored; anything but "1" leaves a row unticked.
   const std::string area = GetPrivateProfileString(kConfigSection, "Area", "", path);
   settings.rows.assign(static_cast<size_t>(rowCount), false);
   for (size_t row = 0; row < settings.rows.size() && row < area.size(); ++row) {
     settings.rows[row] = area[row] == '1';
   }
-  settings.allPages =
-      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "AllPages", "0", path));
-  settings.newOnly =
-      ProfileFlagTicked(GetPrivateProfileString(kConfigSection, "NewOnly", "0", path));
-  settings.siteBaseUrl = GetPrivateProfileString(kSiteSection, "BaseUrl", "", path);
-  settings.proxy = GetPrivateProfileString(kSiteSection, "Proxy", "", path);
-  settings.ignoreRobots =
-      ProfileFlagTicked(GetPrivateProfileString(kSiteSection, "IgnoreRobots", "0", path));
+  settings.allPages = ticked(kConfigSection, "AllPages");
+  settings.newOnly = ticked(kConfigSection, "NewOnly");
+  settings.site.baseUrl = GetPrivateProfileString(kSiteSection, "BaseUrl", "", path);
+  settings.site.proxy = GetPrivateProfileString(kSiteSection, "Proxy", "", path);
+  settings.site.ignoreRobots = ticked(kSiteSection, "IgnoreRobots");
   return settings;
 }
 

@@ -16,16 +16,20 @@
 
 namespace quelmo {
 
+// [Site], as the file holds it and never saved: BaseUrl and Proxy empty when absent.
+struct SiteSettings {
+  std::string baseUrl{};
+  std::string proxy{};
+  bool ignoreRobots = false;
+};
+
 struct SearchSettings {
   bool category1 = false;
   bool category2 = false;
   std::vector<bool> rows;  // one tick per prefecture row, in list order
   bool allPages = false;
   bool newOnly = false;
-  // [Site], as the file holds it and never saved: BaseUrl and Proxy empty when absent.
-  std::string siteBaseUrl{};
-  std::string proxy{};
-  bool ignoreRobots = false;
+  SiteSettings site{};
 };
 
 // The file the settings are read from: the user's own, else the default beside the program.

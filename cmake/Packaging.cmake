@@ -9,16 +9,12 @@
 
 find_program(QUELMO_GZIP gzip REQUIRED)
 
-# quelmo_install_gzipped(FILE DESTINATION COMPONENT [RENAME NAME]): installs FILE compressed as
-# Debian keeps manual pages and changelogs: gzip -9n, so that the bytes depend on the text only
-# (no file name, no time stamp).
+# quelmo_install_gzipped(FILE DESTINATION COMPONENT): installs FILE compressed as Debian keeps
+# manual pages and changelogs: gzip -9n, so that the bytes depend on the text only (no file
+# name, no time stamp).
 function(quelmo_install_gzipped file destination component)
-  cmake_parse_arguments(ARG "" "RENAME" "" ${ARGN})
   get_filename_component(file ${file} ABSOLUTE)
   get_filename_component(name ${file} NAME)
-  if(ARG_RENAME)
-    set(name ${ARG_RENAME})
-  endif()
   set(copy ${CMAKE_BINARY_DIR}/gzipped/${component}/${name})
   add_custom_command(OUTPUT ${copy}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy}

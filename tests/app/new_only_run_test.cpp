@@ -12,22 +12,12 @@ namespace quelmo::test {
 namespace {
 
 using Kind = ShellCall::Kind;
-using Messages = std::vector<MessageRequest>;
-
-MessageRequest Error(const QString& text) {
-  return {text, QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Information,
-          MessageAnswer::Ok};
-}
 
 MessageRequest Completion(const QString& counts) {
   return {
       QStringLiteral("情報の取得が完了しました。\n%1\n保存したファイルを開きますか？").arg(counts),
       QStringLiteral("処理確認"), MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No};
 }
-
-const MessageRequest kResumeQuestion{QStringLiteral("前回の続きから取得しますか？"),
-                                     QStringLiteral("再開確認"), MessageButtons::YesNo,
-                                     MessageIcon::Question, MessageAnswer::No};
 
 // The lines of a CSV text, CR LF kept off.
 std::vector<std::string> Lines(const std::string& text) {
@@ -102,9 +92,8 @@ class NewOnlyRunTest : public QObject {
     QVERIFY(second[1].find("shop/103/") != std::string::npos);
     QCOMPARE(rig_->readFile(rig_->path(QStringLiteral("second_掲載終了.csv"))),
              first_.substr(0, first_.find("\r\n", first_.find("\r\n") + 2) + 2));
-    const Messages shown = rig_->shell.messages();
     QCOMPARE(
-        Messages(shown.begin() + static_cast<long>(before), shown.end()),
+        rig_->shell.messages(before),
         Messages({Completion(QStringLiteral("新しい店舗: 1 件、掲載がなくなった店舗: 1 件"))}));
   }
 
@@ -140,12 +129,11 @@ class NewOnlyRunTest : public QObject {
     QVERIFY(rig_->button("btnAction")->isEnabled());
     QVERIFY(rig_->site.Visits().empty());
     QCOMPARE(rig_->readFile(rig_->path(QStringLiteral("out.csv"))), std::string("施設名,住所\r\n"));
-    const Messages shown = rig_->shell.messages();
-    const Messages told(shown.begin() + static_cast<long>(before), shown.end());
+    const Messages told = rig_->shell.messages(before);
     if (message.isEmpty()) {
       QVERIFY(told.empty());
     } else {
-      QCOMPARE(told, Messages({Error(message + rig_->path(chosen))}));
+      QCOMPARE(told, Messages({ErrorBox(message + rig_->path(chosen))}));
     }
   }
 

@@ -26,12 +26,6 @@ namespace quelmo::test {
 namespace {
 
 using Kind = ShellCall::Kind;
-using Messages = std::vector<MessageRequest>;
-
-MessageRequest Error(const QString& text) {
-  return {text, QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Information,
-          MessageAnswer::Ok};
-}
 
 const MessageRequest kCancelQuestion{QStringLiteral("取得処理を中断します。\nよろしいですか？"),
                                      QStringLiteral("中断確認"), MessageButtons::YesNo,
@@ -47,9 +41,15 @@ const MessageRequest kNothingFound{QStringLiteral("該当する情報は見つ�
 const char* const kConditionControls[] = {"chkCtgrAll", "chkSelCtgr1", "chkSelCtgr2",
                                           "chkArea",    "lstArea",     "chkAllPages",
                                           "chkNewOnly", "btnAction",   "btnClear"};
-const MessageRequest kResumeQuestion{QStringLiteral("前回の続きから取得しますか？"),
-                                     QStringLiteral("再開確認"), MessageButtons::YesNo,
-                                     MessageIcon::Question, MessageAnswer::No};
+
+// The test's window replaced by one whose settings file holds settings: the window reads them
+// as it opens.
+void ReopenWithSettings(std::unique_ptr<WindowRig>& rig, const std::string& settings) {
+  rig.reset();
+  rig = std::make_unique<WindowRig>();
+  rig->writeSettings(settings);
+  rig->Open();
+}
 
 }  // namespace
 
@@ -75,8 +75,8 @@ class RunControlTest : public QObject {
     rig_->box("chkSelCtgr2")->click();
     rig_->button("btnAction")->click();
     QCOMPARE(rig_->shell.messages(),
-             Messages({Error(QStringLiteral("分類は1つ以上を選択してください。")),
-                       Error(QStringLiteral("都道府県は1つ以上を選択してください。"))}));
+             Messages({ErrorBox(QStringLiteral("分類は1つ以上を選択してください。")),
+                       ErrorBox(QStringLiteral("都道府県は1つ以上を選択してください。"))}));
     QCOMPARE(rig_->shell.count(Kind::SaveDialog), 0);
     QVERIFY(!rig_->running());
   }
@@ -94,45 +94,48 @@ class RunControlTest : public QObject {
     QVERIFY(rig_->site.Visits().empty());
   }
 
-  // An address that is no web address is shown; one with a password is not repeated.
-  void badSiteAddressSetting_isReportedAndNothingRuns_data() {
-    QTest::addColumn<QString>("address");
+  // A [Site] value the run cannot use is reported with its key; an address that is no web
+  // address is shown, a password in either value is not repeated.
+  void badSiteSetting_isReportedAndNothingRuns_data() {
+    QTest::addColumn<QString>("setting");  // the line in [Site]
+    QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("said");
-    QTest::addColumn<QString>("unsaid");
-    QTest::newRow("not http") << QStringLiteral("ftp://www.quelmo.jp")
-                              << QStringLiteral("ftp://www.quelmo.jp") << QStringLiteral("secret");
-    QTest::newRow("credentials") << QStringLiteral("https://user:secret@www.quelmo.jp")
-                                 << QStringLiteral("ユーザー名やパスワード")
-                                 << QStringLiteral("secret");
+    QTest::newRow("address not http") << "BaseUrl=ftp://www.quelmo.jp"
+                                      << "BaseUrl"
+                                      << "ftp://www.quelmo.jp";
+    QTest::newRow("address with credentials") << "BaseUrl=https://user:secret@www.quelmo.jp"
+                                              << "BaseUrl"
+                                              << "ユーザー名やパスワード";
+    QTest::newRow("proxy with password") << "Proxy=http://user:secret@proxy:3128"
+                                         << "[Site] Proxy"
+                                         << "パスワード";
+    QTest::newRow("proxy of other scheme") << "Proxy=https://proxy:3128"
+                                           << "[Site] Proxy"
+                                           << "socks5h://";
+    QTest::newRow("proxy without port") << "Proxy=http://proxy"
+                                        << "[Site] Proxy"
+                                        << "system";
   }
 
-  void badSiteAddressSetting_isReportedAndNothingRuns() {
-    QFETCH(QString, address);
+  void badSiteSetting_isReportedAndNothingRuns() {
+    QFETCH(QString, setting);
+    QFETCH(QString, named);
     QFETCH(QString, said);
-    QFETCH(QString, unsaid);
-    // Read with the other settings when the window opens.
-    rig_.reset();
-    rig_ = std::make_unique<WindowRig>();
-    rig_->writeSettings("[Site]\nBaseUrl=" + address.toStdString() + "\n");
-    rig_->Open();
+    ReopenWithSettings(rig_, "[Site]\n" + setting.toStdString() + "\n");
     rig_->chooseTokyoListing();
     rig_->button("btnAction")->click();
     const Messages shown = rig_->shell.messages();
     QCOMPARE(shown.size(), size_t{1});
     QCOMPARE(shown[0].caption, QStringLiteral("Error"));
-    QVERIFY(shown[0].text.contains(QStringLiteral("BaseUrl")));
+    QVERIFY(shown[0].text.contains(named));
     QVERIFY(shown[0].text.contains(said));
-    QVERIFY(!shown[0].text.contains(unsaid));
+    QVERIFY(!shown[0].text.contains(QStringLiteral("secret")));
     QCOMPARE(rig_->shell.count(Kind::SaveDialog), 0);
     QVERIFY(!rig_->running());
   }
 
   void siteAddressSetting_pointsTheRunElsewhere() {
-    // Read with the other settings when the window opens.
-    rig_.reset();
-    rig_ = std::make_unique<WindowRig>();
-    rig_->writeSettings("[Site]\nBaseUrl=http://127.0.0.1:8080/\n");
-    rig_->Open();
+    ReopenWithSettings(rig_, "[Site]\nBaseUrl=http://127.0.0.1:8080/\n");
     rig_->chooseTokyoListing();
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
@@ -143,41 +146,8 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->site.Proxy(), ProxyChoice{});  // direct, as without any [Site]
   }
 
-  void badProxySetting_isReportedWithoutTheValueAndNothingRuns_data() {
-    QTest::addColumn<QString>("proxy");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("password") << "http://user:secret@proxy:3128"
-                              << "パスワード";
-    QTest::newRow("other scheme") << "https://proxy:3128"
-                                  << "socks5h://";
-    QTest::newRow("no port") << "http://proxy"
-                             << "system";
-  }
-
-  void badProxySetting_isReportedWithoutTheValueAndNothingRuns() {
-    QFETCH(QString, proxy);
-    QFETCH(QString, why);
-    rig_.reset();
-    rig_ = std::make_unique<WindowRig>();
-    rig_->writeSettings("[Site]\nProxy=" + proxy.toStdString() + "\n");
-    rig_->Open();
-    rig_->chooseTokyoListing();
-    rig_->button("btnAction")->click();
-    const Messages shown = rig_->shell.messages();
-    QCOMPARE(shown.size(), size_t{1});
-    QCOMPARE(shown[0].caption, QStringLiteral("Error"));
-    QVERIFY(shown[0].text.contains(QStringLiteral("[Site] Proxy")));
-    QVERIFY(shown[0].text.contains(why));
-    QVERIFY(!shown[0].text.contains(QStringLiteral("secret")));
-    QCOMPARE(rig_->shell.count(Kind::SaveDialog), 0);
-    QVERIFY(!rig_->running());
-  }
-
   void proxyAndIgnoreRobotsSettings_reachTheRun() {
-    rig_.reset();
-    rig_ = std::make_unique<WindowRig>();
-    rig_->writeSettings("[Site]\nProxy=socks5h://127.0.0.1:1080\nIgnoreRobots=1\n");
-    rig_->Open();
+    ReopenWithSettings(rig_, "[Site]\nProxy=socks5h://127.0.0.1:1080\nIgnoreRobots=1\n");
     rig_->chooseTokyoListing();
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
@@ -277,8 +247,7 @@ class RunControlTest : public QObject {
     rig_->button("btnAction")->click();
     QVERIFY(rig_->waitUntilIdle());
 
-    const Messages shown = rig_->shell.messages();
-    QCOMPARE(Messages(shown.begin() + static_cast<long>(messagesBefore), shown.end()),
+    QCOMPARE(rig_->shell.messages(messagesBefore),
              asked ? Messages({kResumeQuestion, kCompletion}) : Messages({kCompletion}));
     QCOMPARE(rig_->readFile(rig_->path(QStringLiteral("out.csv"))), whole[chosenIn]);
     const std::vector<std::string> visits = rig_->site.Visits();
@@ -317,12 +286,13 @@ class RunControlTest : public QObject {
     Messages told;
     if (kind == "added") {
       before = whole.substr(0, firstEnd) + "memo\n";
-      told = {Error(QStringLiteral("出力ファイルの 3 行目がこのツールの行の形ではないため、続きから"
-                                   "取得できません: ") +
-                    out)};
+      told = {
+          ErrorBox(QStringLiteral("出力ファイルの 3 行目がこのツールの行の形ではないため、続きから"
+                                  "取得できません: ") +
+                   out)};
     } else if (kind == "other") {
       before = whole.substr(0, headerEnd) + secondRow + firstRow;
-      told = {Error(QStringLiteral("このファイルは別の条件で取得したものです。"))};
+      told = {ErrorBox(QStringLiteral("このファイルは別の条件で取得したものです。"))};
     } else {
       ShopRecord failed = EmptyShopRecord(CsvEncoding::kCp932);
       failed.DetailUrl = ShopUrl(101);
@@ -344,8 +314,7 @@ class RunControlTest : public QObject {
     MessageRequest asked = kResumeQuestion;
     asked.text = question;
     told.insert(told.begin(), asked);
-    const Messages shown = rig_->shell.messages();
-    QCOMPARE(Messages(shown.begin() + static_cast<long>(messagesBefore), shown.end()), told);
+    QCOMPARE(rig_->shell.messages(messagesBefore), told);
     const std::vector<std::string> visits = rig_->site.Visits();
     const auto fetched = [&](int shop) {
       return std::find(visits.begin(), visits.end(), ShopUrl(shop)) != visits.end();
@@ -387,9 +356,8 @@ class RunControlTest : public QObject {
     QCOMPARE(otherRun.Take(out.toStdString(), CsvWriter::Missing::kRefuse), std::nullopt);
 
     rig_->start(QStringLiteral("out.csv"));
-    const Messages shown = rig_->shell.messages();
-    QCOMPARE(Messages(shown.begin() + static_cast<long>(messagesBefore), shown.end()),
-             Messages({Error(QStringLiteral("このファイルは別の取得処理が使用中です。"))}));
+    QCOMPARE(rig_->shell.messages(messagesBefore),
+             Messages({ErrorBox(QStringLiteral("このファイルは別の取得処理が使用中です。"))}));
     QVERIFY(!rig_->running());
     QVERIFY(rig_->site.Visits().empty());
     QCOMPARE(rig_->readFile(out), before);
@@ -440,9 +408,10 @@ class RunControlTest : public QObject {
       rig_->start(QStringLiteral("out.csv"));
     }
     QCOMPARE(rig_->readFile(held), std::string("old"));
-    QCOMPARE(rig_->shell.messages(),
-             Messages({Error(QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n"
-                                            "開くことができませんでした。"))}));
+    QCOMPARE(
+        rig_->shell.messages(),
+        Messages({ErrorBox(QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n"
+                                          "開くことができませんでした。"))}));
     QVERIFY(!rig_->running());
     QVERIFY(rig_->button("btnAction")->isEnabled());
     QVERIFY(rig_->site.Visits().empty());
@@ -551,9 +520,9 @@ class RunControlTest : public QObject {
     rig_->shell.QueueAnswer(MessageAnswer::Yes, [output] { QFile::remove(output); });
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
-    QCOMPARE(
-        rig_->shell.messages(),
-        Messages({kCompletion, Error(QStringLiteral("該当するファイルが見つかりませんでした。"))}));
+    QCOMPARE(rig_->shell.messages(),
+             Messages({kCompletion,
+                       ErrorBox(QStringLiteral("該当するファイルが見つかりませんでした。"))}));
     QCOMPARE(rig_->shell.count(Kind::Open), 0);
   }
 
@@ -598,7 +567,7 @@ class RunControlTest : public QObject {
       rig_->site.Serve("/sekkotsu-seitai/list/reg_1/", hokkaido.toStdString());
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
-    QCOMPARE(rig_->shell.messages(), Messages({Error(text)}));
+    QCOMPARE(rig_->shell.messages(), Messages({ErrorBox(text)}));
     QCOMPARE(rig_->site.Visits().size(), static_cast<size_t>(visits));
   }
 
@@ -607,9 +576,10 @@ class RunControlTest : public QObject {
     rig_->site.SetUnreachable(true);
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
-    QCOMPARE(rig_->shell.messages(),
-             Messages({Error(QStringLiteral("サイトへのアクセスができませんでした。\r\n"
-                                            "しばらく時間を置いてから再度実行してください。"))}));
+    QCOMPARE(
+        rig_->shell.messages(),
+        Messages({ErrorBox(QStringLiteral("サイトへのアクセスができませんでした。\r\n"
+                                          "しばらく時間を置いてから再度実行してください。"))}));
   }
 
   // A file the run cannot write, the output file or the page file that every fetch writes
@@ -647,9 +617,9 @@ class RunControlTest : public QObject {
     rig_->site.onFetch = [](const std::string&) { throw std::runtime_error("fetcher broke"); };
     rig_->start(QStringLiteral("out.csv"));
     QVERIFY(rig_->waitUntilIdle());
-    QCOMPARE(
-        rig_->shell.messages(),
-        Messages({Error(QStringLiteral("予期しないエラーで取得を中止しました。\nfetcher broke"))}));
+    QCOMPARE(rig_->shell.messages(),
+             Messages({ErrorBox(
+                 QStringLiteral("予期しないエラーで取得を中止しました。\nfetcher broke"))}));
     QVERIFY(rig_->button("btnAction")->isEnabled());
   }
 

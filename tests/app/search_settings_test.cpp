@@ -31,9 +31,9 @@ TEST(SearchSettingsTest, LoadReadsTheTicksAndIgnoresWhatIsNotOne) {
   EXPECT_FALSE(loaded->category2);
   EXPECT_EQ(loaded->rows, std::vector<bool>({true, false, false, true, true}));
   // As written: checked where they are used.
-  EXPECT_EQ(loaded->siteBaseUrl, "http://127.0.0.1:1/");
-  EXPECT_EQ(loaded->proxy, "http://u:p@proxy:1");
-  EXPECT_TRUE(loaded->ignoreRobots);
+  EXPECT_EQ(loaded->site.baseUrl, "http://127.0.0.1:1/");
+  EXPECT_EQ(loaded->site.proxy, "http://u:p@proxy:1");
+  EXPECT_TRUE(loaded->site.ignoreRobots);
 }
 
 TEST(SearchSettingsTest, SaveWritesTheThreeKeysAndKeepsTheRest) {

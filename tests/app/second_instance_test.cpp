@@ -16,8 +16,6 @@
 namespace quelmo::test {
 namespace {
 
-constexpr char kInstanceName[] = "QuelmoBeauty_Search";
-
 // True once the process holds a whole-file lock (the single-instance lock) per /proc/locks.
 bool HoldsFileLock(qint64 pid) {
   QFile locks(QStringLiteral("/proc/locks"));

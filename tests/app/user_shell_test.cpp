@@ -61,6 +61,25 @@ QString X11Title(QWidget* window) {
                            xcb_get_property_value_length(reply.get()));
 }
 
+// What a file dialog offers as filters: the names in its type box, and the patterns of the files
+// each of the first two lists. Selects each filter in turn.
+struct FiltersSeen {
+  QStringList shown;
+  QStringList filesListed[2];
+};
+
+FiltersSeen SeeFilters(QFileDialog* dialog) {
+  FiltersSeen seen;
+  auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  auto* files = dialog->findChild<QFileSystemModel*>();
+  for (int i = 0; types != nullptr && i < types->count(); ++i) seen.shown << types->itemText(i);
+  for (int i : {0, 1}) {
+    dialog->selectNameFilter(dialog->nameFilters().value(i));
+    if (files != nullptr) seen.filesListed[i] = files->nameFilters();
+  }
+  return seen;
+}
+
 }  // namespace
 
 class UserShellTest : public QObject {
@@ -202,29 +221,19 @@ class UserShellTest : public QObject {
     const QString chosen = folder.filePath(QStringLiteral("list"));
     struct {
       QString title, x11Title, proposed;
-      QStringList filtersShown;
       QString filterAtStart;
-      QStringList filesListed[2];  // the patterns of the files each filter lists
+      FiltersSeen filters;
       bool saving = false, confirmsOverwrite = false;
     } seen;
     // Saved with the second filter chosen.
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-      auto* files = dialog->findChild<QFileSystemModel*>();
-      QStringList shown;
-      for (int i = 0; types != nullptr && i < types->count(); ++i) shown << types->itemText(i);
       seen = {dialog->windowTitle(),
               X11Title(dialog),
               QFileInfo(dialog->selectedFiles().value(0)).fileName(),
-              shown,
               dialog->selectedNameFilter(),
-              {},
+              SeeFilters(dialog),
               dialog->acceptMode() == QFileDialog::AcceptSave,
               !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
-      for (int i : {0, 1}) {
-        dialog->selectNameFilter(dialog->nameFilters().value(i));
-        if (files != nullptr) seen.filesListed[i] = files->nameFilters();
-      }
       dialog->selectFile(chosen);
       QMetaObject::invokeMethod(dialog, "accept");  // as the save button does
     });
@@ -235,11 +244,11 @@ class UserShellTest : public QObject {
     QCOMPARE(seen.title, request.title);
     if (OnX11()) QCOMPARE(seen.x11Title, request.title);
     QCOMPARE(seen.proposed, request.proposedName);
-    QCOMPARE(seen.filtersShown, request.filters);
+    QCOMPARE(seen.filters.shown, request.filters);
     QCOMPARE(seen.filterAtStart, request.filters[0]);
     // Full-width parentheses in a name do not keep its filter from listing the CSV files.
-    QCOMPARE(seen.filesListed[0], QStringList{QStringLiteral("*.csv")});
-    QCOMPARE(seen.filesListed[1], QStringList{QStringLiteral("*.csv")});
+    QCOMPARE(seen.filters.filesListed[0], QStringList{QStringLiteral("*.csv")});
+    QCOMPARE(seen.filters.filesListed[1], QStringList{QStringLiteral("*.csv")});
     QVERIFY(seen.saving);
     QVERIFY(seen.confirmsOverwrite);
 
@@ -260,23 +269,13 @@ class UserShellTest : public QObject {
     file.close();
     struct {
       QString title;
-      QStringList filtersShown;
-      QStringList filesListed[2];
+      FiltersSeen filters;
       bool opening = false;
     } seen;
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-      auto* files = dialog->findChild<QFileSystemModel*>();
-      for (int i = 0; types != nullptr && i < types->count(); ++i) {
-        seen.filtersShown << types->itemText(i);
-      }
-      seen.title = dialog->windowTitle();
-      seen.opening = dialog->acceptMode() == QFileDialog::AcceptOpen &&
-                     dialog->fileMode() == QFileDialog::ExistingFile;
-      for (int i : {0, 1}) {
-        dialog->selectNameFilter(dialog->nameFilters().value(i));
-        if (files != nullptr) seen.filesListed[i] = files->nameFilters();
-      }
+      seen = {dialog->windowTitle(), SeeFilters(dialog),
+              dialog->acceptMode() == QFileDialog::AcceptOpen &&
+                  dialog->fileMode() == QFileDialog::ExistingFile};
       dialog->selectFile(chosen);
       QMetaObject::invokeMethod(dialog, "accept");  // as the open button does
     });
@@ -285,9 +284,9 @@ class UserShellTest : public QObject {
     owner.show();
     QCOMPARE(shell.AskOpenFileName(&owner, request), std::optional(chosen));
     QCOMPARE(seen.title, request.title);
-    QCOMPARE(seen.filtersShown, request.filters);
-    QCOMPARE(seen.filesListed[0], QStringList{QStringLiteral("*.csv")});
-    QCOMPARE(seen.filesListed[1], QStringList{QStringLiteral("*.csv")});
+    QCOMPARE(seen.filters.shown, request.filters);
+    QCOMPARE(seen.filters.filesListed[0], QStringList{QStringLiteral("*.csv")});
+    QCOMPARE(seen.filters.filesListed[1], QStringList{QStringLiteral("*.csv")});
     QVERIFY(seen.opening);
 
     WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });

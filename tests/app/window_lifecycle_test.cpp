@@ -22,8 +22,6 @@
 namespace quelmo::test {
 namespace {
 
-using Messages = std::vector<MessageRequest>;
-
 const MessageRequest kClearQuestion{
     QStringLiteral("設定した条件を初期化します。\nよろしいですか？"), QStringLiteral("変更確認"),
     MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::Yes};

@@ -38,6 +38,19 @@ class RecordingTaskbar : public TaskbarButton {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> values;
 };
 
+using Messages = std::vector<MessageRequest>;
+
+// The box of an error the user is told of.
+inline MessageRequest ErrorBox(const QString& text) {
+  return {text, QStringLiteral("Error"), MessageButtons::Ok, MessageIcon::Information,
+          MessageAnswer::Ok};
+}
+
+// The question whether to go on with an existing file, with no failed rows to fetch again.
+inline const MessageRequest kResumeQuestion{QStringLiteral("前回の続きから取得しますか？"),
+                                            QStringLiteral("再開確認"), MessageButtons::YesNo,
+                                            MessageIcon::Question, MessageAnswer::No};
+
 // The question of a close during a run.
 inline const MessageRequest kCloseQuestion{QStringLiteral("取得処理の実行中ですが終了しますか？"),
                                            QStringLiteral("終了確認"), MessageButtons::YesNo,

@@ -15,10 +15,15 @@ void ScriptedUserShell::QueueSaveFileName(const QString& path, int filter) {
 
 void ScriptedUserShell::QueueOpenFileName(const QString& path) { openNames_.push_back(path); }
 
-std::vector<MessageRequest> ScriptedUserShell::messages() const {
+std::vector<MessageRequest> ScriptedUserShell::messages(size_t skipped) const {
   std::vector<MessageRequest> shown;
   for (const ShellCall& call : calls_) {
-    if (call.kind == ShellCall::Kind::Message) shown.push_back(call.message);
+    if (call.kind != ShellCall::Kind::Message) continue;
+    if (skipped > 0) {
+      --skipped;
+    } else {
+      shown.push_back(call.message);
+    }
   }
   return shown;
 }

@@ -34,7 +34,8 @@ class ScriptedUserShell : public UserShell {
   void QueueOpenFileName(const QString& path);
 
   const std::vector<ShellCall>& calls() const { return calls_; }
-  std::vector<MessageRequest> messages() const;  // the message boxes shown, in order
+  // The message boxes shown, in order, past the first skipped of them.
+  std::vector<MessageRequest> messages(size_t skipped = 0) const;
   int count(ShellCall::Kind kind) const;
   bool answersLeft() const {
     return !answers_.empty() || !saveNames_.empty() || !openNames_.empty();
