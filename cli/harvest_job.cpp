@@ -173,6 +173,13 @@ Result<JobRun> PrepareJobRun(std::time_t now, HarvestOptions& options) {
   const std::string stamp = Stamp(now);
   const std::string base = *outDir + options.jobName + "_" + stamp;
   options.outputPath = base + std::string(kListEnd);
+  // A run started in the same second as an earlier one would write over that run's list.
+  for (const std::string_view end : {kListEnd, kGoneEnd}) {
+    if (FileExists(base + std::string(end))) {
+      return Failure{"この時刻のジョブの一覧がすでにあります（同じ秒に2回実行されました）: " +
+                     base + std::string(end)};
+    }
+  }
   if (std::optional<std::string> problem = CheckRunOptions(options)) {
     return JobFailure(path, *problem);
   }

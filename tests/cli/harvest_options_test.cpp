@@ -217,5 +217,32 @@ TEST(PrepareJobRun, TakesTheProxyAndIgnoreRobotsOfItsFile) {
   }
 }
 
+// A second run in the same second finds the first one's list (or gone file) and is refused
+// before it could write over it.
+TEST(PrepareJobRun, RefusesToWriteOverAListOfTheSameSecond) {
+  const test::TempDir dir;
+  const test::ScopedVariable config("XDG_CONFIG_HOME", dir.File("config"));
+  std::filesystem::create_directories(dir.File("config/quelmo/jobs"));
+  test::WriteFileBytes(dir.File("config/quelmo/jobs/tokyo.ini"),
+                       "[Config]\r\nCategory1=1\r\nArea=1\r\n[Job]\r\nOutDir=" + dir.File("out") +
+                           "\r\nNewOnly=1\r\n");
+  std::filesystem::create_directories(dir.File("out"));
+  for (const std::string end : {".csv", "_掲載終了.csv"}) {
+    SCOPED_TRACE(end);
+    ParsedCommandLine first = ParseCommandLine({"--job", "tokyo"});
+    ASSERT_TRUE(PrepareJobRun(0, first.options));
+    const std::string list = first.options.outputPath;
+    const std::string written = list.substr(0, list.size() - 4) + end;
+    test::WriteFileBytes(written, "rows");
+
+    ParsedCommandLine second = ParseCommandLine({"--job", "tokyo"});
+    const Result<JobRun> run = PrepareJobRun(0, second.options);
+    ASSERT_FALSE(run);
+    EXPECT_NE(run.failure().reason.find(written), std::string::npos) << run.failure().reason;
+    EXPECT_EQ(test::ReadFileBytes(written), "rows");
+    std::filesystem::remove(written);
+  }
+}
+
 }  // namespace
 }  // namespace quelmo
