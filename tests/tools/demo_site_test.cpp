@@ -409,14 +409,17 @@ TEST(DemoSiteTurnoverTest, LaterPagesAndARetryAfterAFaultStayInTheGenerationOfTh
   }
   EXPECT_EQ(CountNotIn(second, first), 9u);
 
-  // A first page that did not go out as it is leaves the next request in its generation.
+  // A first page that did not go out as it is (a fault, or a client that left) leaves the next
+  // request in its generation.
   demo::ShopRoster roster(50, {0.5, 1});
   const demo::Listing tokyo{1, 13};
-  roster.FirstPageAsked(tokyo);
-  roster.FirstPageAsked(tokyo);
+  roster.FirstPageAsked(tokyo, false);
+  roster.FirstPageAsked(tokyo, true);
+  roster.FirstPageAnswered(tokyo, false);
+  roster.FirstPageAsked(tokyo, true);
   EXPECT_EQ(roster.Linked(tokyo)->generation, 1);
-  roster.FirstPageServed(tokyo);
-  roster.FirstPageAsked(tokyo);
+  roster.FirstPageAnswered(tokyo, true);
+  roster.FirstPageAsked(tokyo, false);
   EXPECT_EQ(roster.Linked(tokyo)->generation, 2);
 }
 

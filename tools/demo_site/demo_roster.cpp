@@ -32,18 +32,26 @@ std::shared_ptr<const LinkedShops> ShopRoster::Linked(const Listing& listing) co
   return state.shops;
 }
 
-void ShopRoster::FirstPageAsked(const Listing& listing) {
-  std::lock_guard lock(mutex_);
+void ShopRoster::FirstPageAsked(const Listing& listing, bool mayGoOutWhole) {
+  std::unique_lock lock(mutex_);
   State& state = StateOf(listing);
+  // The client has the answer before its sender has told how it went.
+  answered_.wait(lock, [&state] { return !state.answering; });
+  state.answering = mayGoOutWhole;
   if (!state.firstPageServed || state.generation == kMaxGeneration) return;
   ++state.generation;
   state.firstPageServed = false;
   state.shops.reset();
 }
 
-void ShopRoster::FirstPageServed(const Listing& listing) {
-  std::lock_guard lock(mutex_);
-  StateOf(listing).firstPageServed = true;
+void ShopRoster::FirstPageAnswered(const Listing& listing, bool whole) {
+  {
+    std::lock_guard lock(mutex_);
+    State& state = StateOf(listing);
+    state.answering = false;
+    state.firstPageServed = whole;
+  }
+  answered_.notify_all();
 }
 
 }  // namespace quelmo::demo

@@ -3,9 +3,11 @@
 // is asked again after it went out as it is in this generation: a repeat walk of the same
 // listings meets new shops and misses those that left, while the later pages of one walk and a
 // retry after a fault stay in the generation they began in. A shop's detail page is there
-// while its listing links it. Thread-safe.
+// while its listing links it. Thread-safe: a first page asked while another may still be going
+// out whole waits for that answer to end, so that a quick repeat walk is never taken for a retry.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,15 +37,17 @@ class ShopRoster {
   int shopsPerListing() const { return shopsPerListing_; }
   std::shared_ptr<const LinkedShops> Linked(const Listing& listing) const;
   // The listing's first page is being asked: the next generation when the first page already
-  // went out as it is in this one.
-  void FirstPageAsked(const Listing& listing);
-  // The listing's first page went out as it is.
-  void FirstPageServed(const Listing& listing);
+  // went out as it is in this one. mayGoOutWhole: the answer will be the page as it is (not a
+  // fault), unless the client leaves; FirstPageAnswered then tells how it went.
+  void FirstPageAsked(const Listing& listing, bool mayGoOutWhole);
+  // The answer of a first page asked with mayGoOutWhole has ended; whole: it went out as it is.
+  void FirstPageAnswered(const Listing& listing, bool whole);
 
  private:
   struct State {
     int generation = 1;
     bool firstPageServed = false;
+    bool answering = false;                    // a first page that may go out whole is being sent
     std::shared_ptr<const LinkedShops> shops;  // of generation, made when first asked
   };
   State& StateOf(const Listing& listing) const;  // with mutex_ held
@@ -52,6 +56,7 @@ class ShopRoster {
   const TurnoverSettings turnover_;
   const uint64_t seed_;
   mutable std::mutex mutex_;
+  std::condition_variable answered_;
   mutable std::map<std::pair<int, int>, State> states_;
 };
 

@@ -27,15 +27,14 @@ struct DemoSite::Impl {
     const std::string_view pageParameter = PageParameter(request.target);
     const std::optional<Listing> listing = ListingAt(request.path);
     const bool firstPage = listing && RequestedListingPage(pageParameter) == 1;
-    if (firstPage) roster.FirstPageAsked(*listing);
-    const DemoPage page = Render(request, pageParameter);
     const FaultKind fault = faults.Choose(request.target);
+    // A retry after a fault asks the same generation again.
+    const bool asItIs = fault == FaultKind::kNone || fault == FaultKind::kSlow;
+    if (firstPage) roster.FirstPageAsked(*listing, asItIs);
+    const DemoPage page = Render(request, pageParameter);
     const bool keepAlive = settings.keepAlive && request.keepAlive;
     const ServedAnswer served = faults.Serve(fault, page, keepAlive, connection);
-    // A retry after a fault asks the same generation again.
-    if (firstPage && served.whole && (fault == FaultKind::kNone || fault == FaultKind::kSlow)) {
-      roster.FirstPageServed(*listing);
-    }
+    if (firstPage && asItIs) roster.FirstPageAnswered(*listing, served.whole);
     record.Add(number, request, fault, served);
     if (!keepAlive) connection.Close();
   }
