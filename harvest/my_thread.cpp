@@ -64,10 +64,11 @@ bool TMyThread::SiteUnreachable() const {
 
 // The site answers, but no listing it gave looked like one: it is down for maintenance, blocks
 // us, or was rebuilt. Pages that do not look like the site's must not pass for "nothing found".
-// Listings that robots.txt keeps us from were never seen, so they say nothing of the site.
+// Listings that robots.txt keeps us from were never seen, so they say nothing of the site. A
+// run's first page fetched is a listing's first page: some fetch means some listing was asked.
 bool TMyThread::SiteUnreadable() const {
-  return !StopRequested() && end_.result == HarvestResult::kNothingFound && listingsVisited_ > 0 &&
-         listingsRead_ == 0 && fetchesMade_ > 0;
+  return !StopRequested() && end_.result == HarvestResult::kNothingFound && fetchesMade_ > 0 &&
+         listingsRead_ == 0;
 }
 
 bool TMyThread::ReadRobotsTxt() {

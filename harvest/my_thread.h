@@ -115,7 +115,6 @@ class TMyThread {
   int fetchesMade_ = 0;
   std::chrono::milliseconds fetchTime_{0};  // of all fetches made
   bool siteAnswered_ = false;               // some fetch got an answer from a working site
-  int listingsVisited_ = 0;
   int listingsRead_ = 0;    // listings whose first page was fetched and understood
   int failuresInARow_ = 0;  // failed pages since the last one that ended ok
   std::thread thread_;

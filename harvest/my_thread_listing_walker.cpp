@@ -37,7 +37,6 @@ void TMyThread::WalkListing(const std::string& address) {
   state_.ShopCount = 0;
   state_.ShopsDone = 0;
   state_.FirstPageShops.reset();
-  ++listingsVisited_;
   std::string pageAddress = address;
   std::set<std::string> visited{address};
   // Later pages come back in libcurl's spelling of an address; so does a link back to page 1.
