@@ -75,8 +75,7 @@ bool TMyThread::ReadRobotsTxt() {
   // At the root of the site's host, wherever the base address points.
   const std::optional<SiteLink> robots = ResolveSiteLink(conditions_.siteBase + "/", "/robots.txt");
   PageFetch fetch{robots ? robots->address : conditions_.siteBase + "/robots.txt"};
-  const std::optional<FetchOutcome> outcome = FetchToPageFile(fetch);
-  if (!outcome) return false;
+  if (!FetchToPageFile(fetch)) return false;
   if (report_) report_->Record(fetch);
   if (fetch.outcome == PageOutcome::kStopped) return false;
   switch (MeaningOfRobotsTxt(fetch.outcome, fetch.status)) {
@@ -111,10 +110,9 @@ PageLines TMyThread::FetchPage(const std::string& url, PageCheck understood) {
     NoteFetch(fetch);
     return {};
   }
-  const std::optional<FetchOutcome> outcome = FetchToPageFile(fetch);
-  if (!outcome) return {};
+  if (!FetchToPageFile(fetch)) return {};
   PageLines lines;
-  if (outcome->Ok()) {
+  if (fetch.outcome == PageOutcome::kOk) {
     lines = ReadPageLines(state_.TempFileName);
     if (!understood(lines)) {
       fetch.outcome = PageOutcome::kNotUnderstood;
@@ -127,7 +125,7 @@ PageLines TMyThread::FetchPage(const std::string& url, PageCheck understood) {
   return lines;
 }
 
-std::optional<FetchOutcome> TMyThread::FetchToPageFile(PageFetch& fetch) {
+bool TMyThread::FetchToPageFile(PageFetch& fetch) {
   FetchOutcome outcome;
   bool timedOut = false;  // some fetch of this page ran into a time bound
   for (;;) {
@@ -136,7 +134,7 @@ std::optional<FetchOutcome> TMyThread::FetchToPageFile(PageFetch& fetch) {
     if (outcome.pageFileFailed) {
       // No page can be read any more; go on and every listing would look empty.
       FailFile(state_.TempFileName, outcome.reason);
-      return std::nullopt;
+      return false;
     }
     const std::optional<std::chrono::milliseconds> wait =
         RetryWait(outcome, fetch.retries, timedOut, conditions_.pauseAfterFetch);
@@ -152,7 +150,7 @@ std::optional<FetchOutcome> TMyThread::FetchToPageFile(PageFetch& fetch) {
   fetch.outcome = outcome.outcome;
   fetch.status = outcome.status;
   fetch.bytes = outcome.bodyBytes;
-  return outcome;
+  return true;
 }
 
 void TMyThread::NoteFetch(const PageFetch& fetch) {

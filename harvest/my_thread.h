@@ -76,12 +76,12 @@ class TMyThread {
   // Whether a page that arrived whole is the kind of page it was asked for.
   using PageCheck = bool (*)(const PageLines& lines);
   // Fetches url into the page file (asking again while a failure may pass), pauses, and reads
-  // the page back. A page that did not end ok, that fails understood, or that robots.txt
+  // the page back. A page that did not end ok, that understood refuses, or that robots.txt
   // disallows (not fetched), reads as an empty page.
   PageLines FetchPage(const std::string& url, PageCheck understood);
   // Fetches fetch.url into the page file, asking again while a failure may pass, and fills in
-  // how it ended. nullopt when the page file failed (the run is stopping).
-  std::optional<FetchOutcome> FetchToPageFile(PageFetch& fetch);
+  // how it ended. false when the page file failed (the run is stopping).
+  bool FetchToPageFile(PageFetch& fetch);
   void NoteFetch(const PageFetch& fetch);
   bool WriteCsvLine(const std::string& line);  // false (and the run stops) when it fails
   void ReplaceCsvLine(std::size_t index, const std::string& line);  // the run stops on failure
@@ -115,8 +115,8 @@ class TMyThread {
   int fetchesMade_ = 0;
   std::chrono::milliseconds fetchTime_{0};  // of all fetches made
   bool siteAnswered_ = false;               // some fetch got an answer from a working site
-  int listingsRead_ = 0;    // listings whose first page was fetched and understood
-  int failuresInARow_ = 0;  // failed pages since the last one that ended ok
+  int listingsRead_ = 0;                    // listings whose first page was fetched and understood
+  int failuresInARow_ = 0;                  // failed pages since the last one that ended ok
   std::thread thread_;
   bool started_ = false;
 };
