@@ -17,8 +17,6 @@
 namespace quelmo::test {
 namespace {
 
-constexpr const char* kTokyo = "/sekkotsu-seitai/list/reg_13/";
-
 std::string ShopPath(const std::string& id) { return "/sekkotsu-seitai/shop/" + id + "/"; }
 
 // A listing page announcing count shops and linking the shops named (by id).
@@ -64,7 +62,7 @@ class LivingList : public ::testing::Test, protected RunParts {
 
 TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
   const std::string old = dir.File("old.csv");
-  site.Serve(kTokyo, ListingOf(3, {"A", "B", "C"}, ""));
+  site.Serve(kTokyoListing, ListingOf(3, {"A", "B", "C"}, ""));
   RunWith(Conditions({1}, {13}, old, temp));
   const std::vector<std::string> oldRows = Rows(old);
   ASSERT_EQ(oldRows.size(), 3u);
@@ -109,11 +107,11 @@ TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    site.Serve(kTokyo, c.listing);
+    site.Serve(kTokyoListing, c.listing);
     if (c.secondPage == "404") {
-      site.AnswerOnce(std::string(kTokyo) + "?page=2", {PageOutcome::kNotFound, 404});
+      site.AnswerOnce(std::string(kTokyoListing) + "?page=2", {PageOutcome::kNotFound, 404});
     } else if (!c.secondPage.empty()) {
-      site.Serve(std::string(kTokyo) + "?page=2", c.secondPage);
+      site.Serve(std::string(kTokyoListing) + "?page=2", c.secondPage);
     }
     std::string oldBytes = ReadFileBytes(old);
     for (size_t at = 0; (at = oldBytes.find(kSite, at)) != std::string::npos;
@@ -158,10 +156,10 @@ TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
 
 TEST_F(LivingList, AStopInTheWalkCallsNoShopGone) {
   const std::string old = dir.File("old.csv");
-  site.Serve(kTokyo, ListingOf(3, {"A", "B", "C"}, ""));
+  site.Serve(kTokyoListing, ListingOf(3, {"A", "B", "C"}, ""));
   RunWith(Conditions({1}, {13}, old, temp));
 
-  site.Serve(kTokyo, ListingOf(3, {"D", "A", "B"}, ""));
+  site.Serve(kTokyoListing, ListingOf(3, {"D", "A", "B"}, ""));
   site.onFetch = [this](const std::string& url) {
     if (url.ends_with(ShopPath("D"))) worker->Terminate();
   };
@@ -178,14 +176,14 @@ TEST_F(LivingList, AStopInTheWalkCallsNoShopGone) {
 }
 
 TEST_F(LivingList, Unique_VisitsAndWritesEachShopOnce) {
-  site.Serve(kTokyo, ListingOf(4, {"A", "B", "A", "C"}, ""));
+  site.Serve(kTokyoListing, ListingOf(4, {"A", "B", "A", "C"}, ""));
   site.Serve("/sekkotsu-seitai/list/reg_27/", ListingOf(2, {"C", "D"}, ""));
   RunConditions conditions = Conditions({1}, {13, 27}, output, temp);
   conditions.unique = true;
   const RunEnd end = RunWith(std::move(conditions));
 
   const std::vector<std::string> visits{kRobotsTxt,
-                                        kSite + std::string(kTokyo),
+                                        kSite + std::string(kTokyoListing),
                                         kSite + ShopPath("A"),
                                         kSite + ShopPath("B"),
                                         kSite + ShopPath("C"),

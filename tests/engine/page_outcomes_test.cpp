@@ -20,9 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 using Answer = FakeSite::Answer;
 
-constexpr char kListing[] = "/sekkotsu-seitai/list/reg_13/";
-const std::string kShop = std::string(kSite) + "/sekkotsu-seitai/shop/";
-
 // The row of a shop whose page failed: nothing but its address.
 std::string AddressOnlyRow(const std::string& shop) {
   return Utf8ToCp932(
@@ -35,7 +32,7 @@ class PageOutcomes : public ::testing::Test, protected RunParts {
   void Run(std::vector<int> prefectures = {13}) {
     RunToTheEnd(Conditions({1}, std::move(prefectures), output, temp), host, site, pause, &report);
   }
-  void ServeTokyoListing() { site.Serve(kListing, Fixture("listing_count_thousands.html")); }
+  void ServeTokyoListing() { site.Serve(kTokyoListing, Fixture("listing_count_thousands.html")); }
   // The output's rows after its header.
   std::string Rows() const {
     return ReadFileBytes(output).substr(CsvHeaderLine(CsvEncoding::kCp932).size() + 2);
@@ -108,8 +105,9 @@ TEST_F(PageOutcomes, FailuresThatMayPassAreAskedAgainAfterTwoAndFiveTimesThePaus
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSite caseSite{kSite};
-    for (int i = 0; i < 3; ++i) caseSite.AnswerOnce(kListing, c.answer);
-    caseSite.Serve(kListing, Fixture("listing_count_thousands.html"));  // a fourth try would see it
+    for (int i = 0; i < 3; ++i) caseSite.AnswerOnce(kTokyoListing, c.answer);
+    caseSite.Serve(kTokyoListing,
+                   Fixture("listing_count_thousands.html"));  // a fourth try would see it
     RecordingHost caseHost;
     RecordingReport caseReport;
     NoPause casePause;
@@ -291,7 +289,8 @@ TEST_F(PageOutcomes, RefusingSite_IsGivenUpOnAfterFailedPagesInARow) {
 TEST_F(PageOutcomes, GivingUpDuringAListing_KeepsTheRowsOfTheFailedShops) {
   std::vector<std::string> shops;
   for (int shop = 1; shop <= 12; ++shop) shops.push_back("/shop/" + std::to_string(shop) + "/");
-  site.Serve(kListing, ListingPage(12, shops));  // no shop page is there: each answers no response
+  site.Serve(kTokyoListing,
+             ListingPage(12, shops));  // no shop page is there: each answers no response
   Run();
 
   EXPECT_TRUE(host.end.gaveUp);
@@ -315,7 +314,7 @@ TEST_F(PageOutcomes, StopDuringARetryWait_EndsTheRunWithoutAFailedPage) {
     }
     std::promise<void> waiting;
   } realPause;
-  site.AnswerOnce(kListing, {PageOutcome::kServerError, 503});
+  site.AnswerOnce(kTokyoListing, {PageOutcome::kServerError, 503});
   std::future<void> waiting = realPause.waiting.get_future();
   TMyThread worker(Conditions({1}, {13}, output, temp), host, site, realPause);
   worker.Start();

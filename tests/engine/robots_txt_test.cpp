@@ -16,14 +16,11 @@ namespace {
 using namespace std::chrono_literals;
 using Answer = FakeSite::Answer;
 
-constexpr char kListing[] = "/sekkotsu-seitai/list/reg_13/";
-const std::string kShop = std::string(kSite) + "/sekkotsu-seitai/shop/";
-
 // Tokyo's listing of three shops, every page served.
 class RobotsTxt : public ::testing::Test, protected RunParts {
  protected:
   RobotsTxt() {
-    site.Serve(kListing, Fixture("listing_count_thousands.html"));
+    site.Serve(kTokyoListing, Fixture("listing_count_thousands.html"));
     for (const char* shop : {"10234/", "10301/", "10455/"}) {
       site.Serve("/sekkotsu-seitai/shop/" + std::string(shop), Fixture("detail_full_page.html"));
     }
@@ -34,7 +31,7 @@ class RobotsTxt : public ::testing::Test, protected RunParts {
     RunToTheEnd(std::move(conditions), host, site, pause, &report);
   }
   std::vector<std::string> EveryPage() const {
-    return {kRobotsTxt, kSite + std::string(kListing), kShop + "10234/", kShop + "10301/",
+    return {kRobotsTxt, kSite + std::string(kTokyoListing), kShop + "10234/", kShop + "10301/",
             kShop + "10455/"};
   }
 
@@ -48,7 +45,7 @@ TEST_F(RobotsTxt, IsReadFirstAndADisallowedPageIsNotFetchedButGetsItsAddressOnly
              "User-agent: Mozilla\nAllow: /\nDisallow: /sekkotsu-seitai/shop/10301/\n");
   Run();
 
-  EXPECT_EQ(site.Visits(), (std::vector<std::string>{kRobotsTxt, kSite + std::string(kListing),
+  EXPECT_EQ(site.Visits(), (std::vector<std::string>{kRobotsTxt, kSite + std::string(kTokyoListing),
                                                      kShop + "10234/", kShop + "10455/"}));
   // A pause after every page fetched, robots.txt included; none for the page not fetched.
   EXPECT_EQ(pause.waits.size(), 4u);
@@ -84,7 +81,8 @@ TEST_F(RobotsTxt, DisallowedPagesInARow_GiveTheRunUp) {
   RunToTheEnd(std::move(conditions), host, site, pause);
 
   EXPECT_TRUE(host.end.gaveUp);
-  EXPECT_EQ(site.Visits(), (std::vector<std::string>{kRobotsTxt, kSite + std::string(kListing)}));
+  EXPECT_EQ(site.Visits(),
+            (std::vector<std::string>{kRobotsTxt, kSite + std::string(kTokyoListing)}));
   EXPECT_EQ(host.end.failedPages.size(), 2u);
 }
 

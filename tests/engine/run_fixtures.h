@@ -22,6 +22,9 @@ namespace quelmo::test {
 inline constexpr const char* kSite = "https://site.test";
 // Asked for before every other page of a run.
 inline const std::string kRobotsTxt = std::string(kSite) + "/robots.txt";
+// Tokyo's listing of the first category, and where that category's shop pages are.
+inline constexpr const char* kTokyoListing = "/sekkotsu-seitai/list/reg_13/";
+inline const std::string kShop = std::string(kSite) + "/sekkotsu-seitai/shop/";
 
 // Runs every step at once on the worker thread and writes it down (status lines as UTF-8).
 class RecordingHost : public HarvestHost {

@@ -107,7 +107,7 @@ TEST_F(RunPlan, OnlySecondCategory_VisitsNoListingOfTheFirst) {
 }
 
 TEST_F(RunPlan, SmallRun_WritesHeaderAndOneRowPerShop) {
-  site.Serve("/sekkotsu-seitai/list/reg_13/", Fixture("listing_count_thousands.html"));
+  site.Serve(kTokyoListing, Fixture("listing_count_thousands.html"));
   site.Serve("/sekkotsu-seitai/shop/10234/", Fixture("detail_full_page.html"));
   // 10301 gets no response, nor when it is asked twice more: its row must not repeat the page
   // that the file still holds.
