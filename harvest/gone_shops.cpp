@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "harvest/value_encoding.h"
 
 namespace quelmo {
 namespace {
@@ -22,20 +22,15 @@ std::optional<size_t> CategoryOfKey(std::string_view key) {
   return found;
 }
 
-// Text in the list's encoding.
-std::string InEncoding(std::string_view utf8, CsvEncoding encoding) {
-  return encoding == CsvEncoding::kUtf8 ? std::string(utf8) : Utf8ToCp932(utf8);
-}
-
 // The prefecture an address begins with, after the postal code the site may put in front of it
 // ("〒150-0001 東京都...") and spaces; the texts made once for a whole list.
 class PrefectureReader {
  public:
   explicit PrefectureReader(CsvEncoding encoding)
-      : leads_{InEncoding("〒", encoding), InEncoding("　", encoding), " ", "-"} {
+      : leads_{FromPageText("〒", encoding), FromPageText("　", encoding), " ", "-"} {
     for (char digit = '0'; digit <= '9'; ++digit) leads_.emplace_back(1, digit);
     for (const std::string_view name : kPrefectureNames) {
-      names_.push_back(InEncoding(name, encoding));
+      names_.push_back(FromPageText(name, encoding));
     }
   }
 
