@@ -129,6 +129,7 @@ TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
     conditions.gonePath = dir.File("gone.csv");
     conditions.goneFileOnlyWhenAny = true;
     std::filesystem::remove(conditions.gonePath);
+    pause.waits.clear();
     const RunEnd end = RunWith(std::move(conditions));
 
     std::vector<std::string> asked;
@@ -138,6 +139,8 @@ TEST_F(LivingList, SecondRunVisitsOnlyNewShopsAndTellsWhichLeft) {
     std::vector<std::string> expected;
     for (const std::string& id : c.detailsAsked) expected.push_back(kSite + ShopPath(id));
     EXPECT_EQ(asked, expected);
+    // A pause after each page asked for, none for a shop the list knows.
+    EXPECT_EQ(pause.waits.size(), site.Visits().size());
     EXPECT_EQ(Rows(dir.File("new.csv")).size(), c.detailsAsked.size());
     ASSERT_TRUE(end.changes.has_value());
     EXPECT_EQ(end.changes->newShops, static_cast<int>(c.detailsAsked.size()));
