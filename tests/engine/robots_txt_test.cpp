@@ -104,7 +104,7 @@ TEST_F(RobotsTxt, MissingOrUnavailable_EverythingAllowed) {
   for (const Answer& answer :
        {Answer{PageOutcome::kNotFound, 404}, Answer{PageOutcome::kNotFound, 410},
         Answer{PageOutcome::kRefused, 403}, Answer{PageOutcome::kRefused, 401},
-        Answer{PageOutcome::kNotFound, 400}}) {
+        Answer{PageOutcome::kNotFound, 400}, Answer{PageOutcome::kRefused, 301}}) {
     SCOPED_TRACE(answer.status);
     site.ClearVisits();
     site.AnswerOnce("/robots.txt", answer);
