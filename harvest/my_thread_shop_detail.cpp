@@ -8,8 +8,8 @@ namespace quelmo {
 
 // Writes one row for the shop at path, whatever its page gives: a page that could not be
 // fetched or read still yields a row with its address (also the one after which the site is
-// given up on). A visit that a stop cut short writes none: its
-// row would hold what a part of the page gave.
+// given up on). A visit that a stop cut short writes none: its row would hold what a part of
+// the page gave.
 void TMyThread::ExtractShopDetail(const std::string& path) {
   const std::string address = conditions_.siteBase + path;
   const VisitReplay::Visit visit = replay_.Next(CsvFieldValue(address, conditions_.encoding));
