@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,7 +74,8 @@ TEST_F(PageOutcomes, ComeBackLater_IsAskedAgainAfterTheSitesWaitOrTenThenThirtyS
   EXPECT_EQ(host.end.result, HarvestResult::kRowsWritten);
 }
 
-// Every try of the listing fails the same way; the run's pause is 1 s.
+// Every try of the listing fails the same way, unless a case says how the later tries fail;
+// the run's pause is 1 s.
 TEST_F(PageOutcomes, FailuresThatMayPassAreAskedAgainAfterTwoAndFiveTimesThePause) {
   Answer stalled{PageOutcome::kCutShort, 200};
   stalled.timedOut = true;
@@ -86,6 +88,7 @@ TEST_F(PageOutcomes, FailuresThatMayPassAreAskedAgainAfterTwoAndFiveTimesThePaus
     const char* name;
     Answer answer;
     std::vector<std::chrono::milliseconds> waits;  // asked of the pause; one try more than waits
+    std::optional<Answer> later = std::nullopt;    // the tries after the first
   } cases[] = {
       {"500", {PageOutcome::kServerError, 500}, twice},
       {"502", {PageOutcome::kServerError, 502}, twice},
@@ -96,6 +99,8 @@ TEST_F(PageOutcomes, FailuresThatMayPassAreAskedAgainAfterTwoAndFiveTimesThePaus
       {"no response, closed unanswered", {PageOutcome::kNoResponse, 0}, twice},
       {"stalled body", stalled, once},
       {"silence up to the time bound", silent, once},
+      // The stall already cost its time bound: the page is asked once more, however that ends.
+      {"stalled body, then 500", stalled, once, Answer{PageOutcome::kServerError, 500}},
       {"404", {PageOutcome::kNotFound, 404}, never},
       {"410", {PageOutcome::kNotFound, 410}, never},
       {"403", {PageOutcome::kRefused, 403}, never},
@@ -105,9 +110,12 @@ TEST_F(PageOutcomes, FailuresThatMayPassAreAskedAgainAfterTwoAndFiveTimesThePaus
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSite caseSite{kSite};
-    for (int i = 0; i < 3; ++i) caseSite.AnswerOnce(kTokyoListing, c.answer);
-    caseSite.Serve(kTokyoListing,
-                   Fixture("listing_count_thousands.html"));  // a fourth try would see it
+    for (int i = 0; i < 3; ++i) {
+      caseSite.AnswerOnce(kTokyoListing, i > 0 && c.later ? *c.later : c.answer);
+    }
+    const Answer& last = c.later ? *c.later : c.answer;
+    // A fourth try would see it.
+    caseSite.Serve(kTokyoListing, Fixture("listing_count_thousands.html"));
     RecordingHost caseHost;
     RecordingReport caseReport;
     NoPause casePause;
@@ -120,10 +128,10 @@ TEST_F(PageOutcomes, FailuresThatMayPassAreAskedAgainAfterTwoAndFiveTimesThePaus
     EXPECT_EQ(casePause.waits, waits);
     ASSERT_EQ(caseReport.fetches.size(), 2u);  // one report line a page, however many tries
     EXPECT_EQ(caseReport.fetches[1].retries, static_cast<int>(c.waits.size()) - 1);
-    EXPECT_EQ(caseReport.fetches[1].outcome, c.answer.outcome);
+    EXPECT_EQ(caseReport.fetches[1].outcome, last.outcome);
     ASSERT_EQ(caseHost.end.failedPages.size(), 1u);
-    EXPECT_EQ(caseHost.end.failedPages[0].outcome, c.answer.outcome);
-    EXPECT_EQ(caseHost.end.failedPages[0].status, c.answer.status);
+    EXPECT_EQ(caseHost.end.failedPages[0].outcome, last.outcome);
+    EXPECT_EQ(caseHost.end.failedPages[0].status, last.status);
   }
 }
 
