@@ -5,8 +5,10 @@
 namespace quelmo {
 
 RobotsTxtAnswer MeaningOfRobotsTxt(PageOutcome outcome, long status) {
-  // A robots.txt cut short may have lost the very rule that forbids a page.
-  if (outcome == PageOutcome::kNoResponse || outcome == PageOutcome::kCutShort) {
+  // A robots.txt cut short may have lost the very rule that forbids a page; one in a content
+  // coding that was not asked for cannot be read at all.
+  if (outcome == PageOutcome::kNoResponse || outcome == PageOutcome::kCutShort ||
+      outcome == PageOutcome::kNotUnderstood) {
     return RobotsTxtAnswer::kSiteUnreachable;
   }
   if (status >= 200 && status < 300) return RobotsTxtAnswer::kRules;

@@ -15,7 +15,9 @@ inline constexpr std::chrono::seconds kCrawlDelayCap{60};
 enum class RobotsTxtAnswer {
   kRules,              // 2xx, whole: its rules decide
   kEverythingAllowed,  // 3xx left unfollowed, 4xx other than 429: the site keeps no rules for us
-  kSiteUnreachable,    // no answer, a body cut short, 429 or 5xx: nothing may be assumed allowed
+  // No answer, a body cut short or in a content coding not asked for, 429 or 5xx: nothing may
+  // be assumed allowed.
+  kSiteUnreachable,
 };
 
 // outcome and status of the robots.txt fetch, after any polite retries.

@@ -117,15 +117,23 @@ TEST_F(RobotsTxt, MissingOrUnavailable_EverythingAllowed) {
 }
 
 TEST_F(RobotsTxt, NoUsableAnswer_EndsTheRunAsSiteUnreachableBeforeAnyOtherPage) {
-  for (const Answer& answer :
-       {Answer{PageOutcome::kServerError, 500}, Answer{PageOutcome::kNoResponse, 0},
-        Answer{PageOutcome::kCutShort, 200, {}, "User-agent: *\n"},
-        Answer{PageOutcome::kRefused, 429}, Answer{PageOutcome::kServerError, 503}}) {
-    SCOPED_TRACE(answer.status);
+  // A failure that may pass is asked again as politely as for any page: three tries in all.
+  const struct {
+    Answer answer;
+    size_t tries;
+  } cases[] = {
+      {{PageOutcome::kServerError, 500}, 3},
+      {{PageOutcome::kNoResponse, 0}, 3},
+      {{PageOutcome::kCutShort, 200, {}, "User-agent: *\n"}, 3},
+      {{PageOutcome::kRefused, 429}, 3},
+      {{PageOutcome::kServerError, 503}, 3},
+      // A body in a content coding that was not asked for: kept as sent, never read as rules.
+      {{PageOutcome::kNotUnderstood, 200, {}, "User-agent: *\n"}, 1},
+  };
+  for (const auto& [answer, tries] : cases) {
+    SCOPED_TRACE(std::string(OutcomeName(answer.outcome)) + " " + std::to_string(answer.status));
     site.ClearVisits();
-    // Each of these may pass, so robots.txt is asked again as politely as any page.
-    const int tries = 3;
-    for (int i = 0; i < tries; ++i) site.AnswerOnce("/robots.txt", answer);
+    for (size_t i = 0; i < tries; ++i) site.AnswerOnce("/robots.txt", answer);
     RecordingHost caseHost;
     RunToTheEnd(Conditions({1}, {13}, output, temp), caseHost, site, pause);
     EXPECT_EQ(site.Visits(), std::vector<std::string>(tries, kRobotsTxt));
