@@ -1,4 +1,5 @@
-// libFuzzer target: arbitrary bytes as a fetched page, through everything that reads a page.
+// libFuzzer target: arbitrary bytes as a fetched page, through everything that reads a page,
+// and as a file of ours read back (to go on with, or as the previous list).
 // The first byte says after how many stop checks the run is cancelled (0: never), so the
 // cancelled paths of the scans are fuzzed too, and (its top bit) whether the values are taken
 // for a Shift-JIS or a UTF-8 file; the rest is the page.
@@ -11,6 +12,7 @@
 #include "common/page_lines.h"
 #include "common/tag_stripper.h"
 #include "harvest/csv_format.h"
+#include "harvest/csv_rows.h"
 #include "harvest/listing_page.h"
 #include "harvest/next_page_link.h"
 #include "harvest/shop_page.h"
@@ -49,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PageLines lines{std::string(page)};
 
   ReadShopCount(lines, StopAfter(stopAfter));
+  AnnouncesShopCount(lines);
+  HasNameHeaderCell(lines);
   for (const std::string_view line : lines) {
     if (IsShopLinkLine(line)) ShopLinkPath(line);
     CleanUp(line, encoding);
@@ -64,5 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     *field = std::string(page.substr(0, 256));
   }
   FormatCsvRecord(raw, encoding);
+
+  // The same bytes as a file after our header row: every whole line split into its fields.
+  ReadWrittenRows(CsvHeaderLine(encoding) + "\r\n" + std::string(page));
   return 0;
 }
