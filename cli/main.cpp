@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   if (onTerminal) ioctl(STDERR_FILENO, TIOCGWINSZ, &terminal);
   ConsoleHost host(stderr, onTerminal, options.pause, terminal.ws_col);
   CurlPageFetcher fetcher;
-  fetcher.UseProxy(parsed.options.proxy);
+  fetcher.UseProxy(options.proxy);
   InterruptiblePause pause;
   RunConditions conditions = BuildRunConditions(options, tempDir->path() + "/page.tmp",
                                                 std::move(files.resume), std::move(since));
