@@ -25,14 +25,14 @@ class ConsoleHost : public HarvestHost {
   void UpdateStatus(const ListingProgress& progress) override;
   void NotifyFinished(const RunEnd& end) override;  // ends the progress output, keeps end
 
-  // Ends the pending progress line with a line feed, so that what follows starts on a line of its
-  // own.
-  void EndProgress();
-
   // How the run ended, once the end notice has come.
   const RunEnd& runEnd() const { return end_; }
 
  private:
+  // Ends the pending progress line with a line feed, so that what follows starts on a line of its
+  // own.
+  void EndProgress();
+
   std::FILE* out_;
   bool terminal_;
   std::chrono::milliseconds pause_;

@@ -38,7 +38,7 @@ std::string PrintRun(bool terminal, int columns = 0) {
     host.UpdateStatus(Progress("接骨・鍼灸院 - 北海道", 2, 2, 3, milliseconds(1500)));
     host.StepProgress();
     host.UpdateStatus(Progress("接骨・鍼灸院 - 沖縄県", 0, 0, 4, milliseconds(2000)));
-    host.EndProgress();
+    host.NotifyFinished(RunEnd{});
   }
   std::fclose(out);
   std::string text(buffer, size);
