@@ -84,7 +84,7 @@ int Harvest(HarvestOptions options) {
   winsize terminal{};
   const bool onTerminal = isatty(STDERR_FILENO) == 1;
   if (onTerminal) ioctl(STDERR_FILENO, TIOCGWINSZ, &terminal);
-  ConsoleHost host(stderr, onTerminal, options.pause, terminal.ws_col);
+  ConsoleHost host(stderr, onTerminal, terminal.ws_col);
   CurlPageFetcher fetcher;
   fetcher.UseProxy(options.proxy);
   InterruptiblePause pause;

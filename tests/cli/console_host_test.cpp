@@ -21,6 +21,7 @@ ListingProgress Progress(const char* listing, int done, int count, int fetches,
   progress.firstPageShops = count;
   progress.fetchesMade = fetches;
   progress.fetchTime = fetchTime;
+  progress.pause = milliseconds(1000);
   return progress;
 }
 
@@ -31,7 +32,7 @@ std::string PrintRun(bool terminal, int columns = 0) {
   size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
   {
-    ConsoleHost host(out, terminal, milliseconds(1000), columns);
+    ConsoleHost host(out, terminal, columns);
     host.InitProgress(2);
     host.StepProgress();
     host.UpdateStatus(Progress("接骨・鍼灸院 - 北海道", 1, 2, 2, milliseconds(1000)));
