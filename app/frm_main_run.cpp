@@ -1,7 +1,6 @@
 // Running a harvest as the window sees it: the start and cancel buttons, the worker's steps
 // into the window, and the end of a run.
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 #include <QThread>
@@ -235,14 +234,16 @@ std::optional<PreviousList> TFrmMain::ChoosePreviousList() {
   const std::optional<QString> chosen = services_.shell.AskOpenFileName(
       this, {QStringLiteral("前回のファイルを選択"), kCsvFilters, QStringLiteral("*.csv")});
   if (!chosen) return std::nullopt;
-  // The run writes over the output and the gone file: the list it compares with is neither.
-  const QFileInfo file(*chosen);
-  if (file == QFileInfo(FSaveFileName) || file == QFileInfo(GoneFileName(FSaveFileName))) {
+  // The run writes over the output and the gone file: the list it compares with is neither,
+  // under any name or link.
+  const std::string path = NativePath(*chosen);
+  if (SameFile(path, NativePath(FSaveFileName)) ||
+      SameFile(path, NativePath(GoneFileName(FSaveFileName)))) {
     ShowError(
         QStringLiteral("保存先と同じファイルは前回のファイルに指定できません。\n%1").arg(*chosen));
     return std::nullopt;
   }
-  Result<PreviousList> read = ReadPreviousList(NativePath(*chosen));
+  Result<PreviousList> read = ReadPreviousList(path);
   if (!read) {
     ShowError(QString::fromStdString(read.failure().reason));
     return std::nullopt;
