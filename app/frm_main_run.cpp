@@ -2,6 +2,7 @@
 // into the window, and the end of a run.
 #include <QFile>
 #include <QGuiApplication>
+#include <QRect>
 #include <QStringList>
 #include <QThread>
 #include <string_view>
@@ -23,11 +24,6 @@
 
 namespace quelmo {
 namespace {
-
-// The status line keeps its right edge here whatever its text.
-constexpr int kStatusRight = 326;
-constexpr int kStatusTop = 223;
-constexpr int kStatusHeight = 12;
 
 const QString kProposedFileName = QStringLiteral("QUELMO接骨・エステ一覧.csv");
 // The save dialog's filters, in the order of CsvEncoding: the first is the designed one. Both
@@ -402,9 +398,11 @@ void TFrmMain::TellOutcome(const RunEnd& end) {
 }
 
 void TFrmMain::SetStatusText(const QString& text) {
+  // The line keeps the right edge, top and height the form gives it, whatever its text.
+  const QRect place = ui_->lblStatus->geometry();
   ui_->lblStatus->setText(text);
   const int width = ui_->lblStatus->fontMetrics().horizontalAdvance(text);
-  ui_->lblStatus->setGeometry(kStatusRight - width, kStatusTop, width, kStatusHeight);
+  ui_->lblStatus->setGeometry(place.x() + place.width() - width, place.y(), width, place.height());
 }
 
 // The busy cursor is set where a run enables the cancel button, and restored before FinishRun

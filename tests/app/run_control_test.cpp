@@ -443,6 +443,8 @@ class RunControlTest : public QObject {
     QVERIFY(rig_->waitUntilHeld());
     QCOMPARE(status->text(), QStringLiteral("接骨・鍼灸院 - 大阪府 : 1/2件 取得中..."));
     QCOMPARE(status->x() + status->width(), 326);
+    QCOMPARE(status->y(), 223);  // where the form places it, as its height
+    QCOMPARE(status->height(), 12);
     QCOMPARE(bar->value(), 2);
 
     rig_->site.Release();
