@@ -202,20 +202,20 @@ std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
     return std::nullopt;
   }
   output.created = !existed;
-  if (!TakeOutputFile(output, existed)) return std::nullopt;
+  if (!TakeOutputFile(output)) return std::nullopt;
   if (existed && !SettleExistingFile(output)) return std::nullopt;
   return output;
 }
 
 // Opens and locks the file before anything reads or changes it, so that the file of a run under
 // way (in a command-line tool) is left alone. false (the user told) when it cannot be taken.
-bool TFrmMain::TakeOutputFile(OutputChoice& output, bool existed) {
+bool TFrmMain::TakeOutputFile(OutputChoice& output) {
   const std::string path = NativePath(FSaveFileName);
   const std::optional<OutputRefusal> refusal = output.file.Take(path, CsvWriter::Missing::kCreate);
   if (!refusal) return true;
   if (refusal->why == OutputRefusal::Why::kInUse) {
     ShowError(FromUtf8(kOutputInUseText));
-  } else if (existed) {
+  } else if (!output.created) {
     ShowError(QStringLiteral(
         "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
   } else {
