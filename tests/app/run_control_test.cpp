@@ -182,7 +182,7 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.messages(), Messages({kCompletion}));
   }
 
-  void existingFile_isDeletedBeforeTheRun() {
+  void existingFile_isWrittenAnew() {
     rig_->chooseTokyoListing();
     QFile old(rig_->path(QStringLiteral("out.csv")));
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -364,7 +364,7 @@ class RunControlTest : public QObject {
   }
 
   // The dialog never asked about the name with ".csv" appended, so the window asks.
-  void appendedNameExists_asksBeforeDeleting() {
+  void appendedNameExists_asksBeforeWritingOver() {
     rig_->chooseTokyoListing();
     const QString appended = rig_->path(QStringLiteral("list.csv"));
     QFile old(appended);
