@@ -165,15 +165,13 @@ bool RobotsRules::Allowed(std::string_view pathAndQuery) const {
   const std::string path = pathAndQuery.empty() ? "/" : Comparable(pathAndQuery);
   if (path == "/robots.txt") return true;
   bool allowed = true;
-  size_t longest = 0;
-  bool matched = false;
+  size_t longest = 0;  // no rule is empty, so the first that matches is longer
   for (const Rule& rule : rules_) {
     if (!Matches(rule.pattern, path)) continue;
     const size_t length = rule.pattern.size();
-    if (!matched || length > longest || (length == longest && rule.allow)) {
+    if (length > longest || (length == longest && rule.allow)) {
       allowed = rule.allow;
       longest = length;
-      matched = true;
     }
   }
   return allowed;
