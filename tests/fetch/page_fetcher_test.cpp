@@ -258,6 +258,8 @@ TEST(PageFetcherTimeBounds, PageThatDoesNotKeepComingEndsAsAFailedPage) {
   } cases[] = {
       {"body bytes trickle", repeated(head, "x", 5000), 20s, PageOutcome::kCutShort,
        "less than 1024 bytes of the page in 300 ms"},
+      {"a quick start, then a trickle", repeated(head + std::string(4096, 'x'), "x", 5000), 20s,
+       PageOutcome::kCutShort, "less than 1024 bytes of the page in 300 ms"},
       {"header lines trickle", repeated("HTTP/1.1 200 OK\r\n", "X-Wait: 1\r\n", 5000), 20s,
        PageOutcome::kNoResponse, "less than 1024 bytes of the page in 300 ms"},
       {"endless 102 Processing", repeated("", "HTTP/1.1 102 Processing\r\n\r\n", 5000), 20s,
