@@ -16,10 +16,7 @@ Failure Malformed() {
       "http://ホスト:ポート、socks5h://ホスト:ポート、system のいずれかを指定してください。"};
 }
 
-bool IsNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '-' || c == '_';
-}
+bool IsNameCharacter(char c) { return IsAsciiAlphanumeric(c) || c == '.' || c == '-' || c == '_'; }
 
 // A host name, an IPv4 address or a bracketed IPv6 address.
 bool IsHost(std::string_view host) {
