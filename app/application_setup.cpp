@@ -1,6 +1,7 @@
 #include "app/application_setup.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -9,7 +10,13 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "platform/instance_lock.h"
+
 namespace quelmo {
+
+QString FrontRequestSocketPath() {
+  return QFile::decodeName(InstanceFilePath(kInstanceName, ".socket").c_str());
+}
 
 void InstallApplicationIdentity() {
   // The name matches quelmo.desktop, so docks can find the program's windows by it. No display

@@ -1,6 +1,8 @@
 // What the application sets up before its window is built.
 #pragma once
 
+#include <QString>
+
 class QCoreApplication;
 class QWidget;
 
@@ -9,6 +11,9 @@ namespace quelmo {
 inline constexpr char kApplicationTitle[] = "QUELMO接骨・エステ情報取得ソフト";
 // Names the single-instance lock and, beside it, the socket a second start asks through.
 inline constexpr char kInstanceName[] = "QuelmoBeauty_Search";
+
+// The socket beside the lock where the running copy listens for a second start's request.
+QString FrontRequestSocketPath();
 
 // The names the desktop knows the program by (its title is the main window's).
 void InstallApplicationIdentity();

@@ -121,7 +121,7 @@ class TFrmMain : public QWidget, private HarvestHost {
   void btnActionClick();
   bool ConditionsChosen();
   std::optional<OutputChoice> ChooseOutputFile();
-  bool TakeOutputFile(OutputChoice& output, bool existed);
+  bool TakeOutputFile(OutputChoice& output);
   bool SettleExistingFile(OutputChoice& output);
   std::optional<PreviousList> ChoosePreviousList();
   void GiveUpOutput(const OutputChoice& output);

@@ -1,8 +1,8 @@
 // Running a harvest as the window sees it: the start and cancel buttons, the worker's steps
 // into the window, and the end of a run.
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QRect>
 #include <QStringList>
 #include <QThread>
 #include <string_view>
@@ -24,11 +24,6 @@
 
 namespace quelmo {
 namespace {
-
-// The status line keeps its right edge here whatever its text.
-constexpr int kStatusRight = 326;
-constexpr int kStatusTop = 223;
-constexpr int kStatusHeight = 12;
 
 const QString kProposedFileName = QStringLiteral("QUELMO接骨・エステ一覧.csv");
 // The save dialog's filters, in the order of CsvEncoding: the first is the designed one. Both
@@ -207,20 +202,20 @@ std::optional<TFrmMain::OutputChoice> TFrmMain::ChooseOutputFile() {
     return std::nullopt;
   }
   output.created = !existed;
-  if (!TakeOutputFile(output, existed)) return std::nullopt;
+  if (!TakeOutputFile(output)) return std::nullopt;
   if (existed && !SettleExistingFile(output)) return std::nullopt;
   return output;
 }
 
 // Opens and locks the file before anything reads or changes it, so that the file of a run under
 // way (in a command-line tool) is left alone. false (the user told) when it cannot be taken.
-bool TFrmMain::TakeOutputFile(OutputChoice& output, bool existed) {
+bool TFrmMain::TakeOutputFile(OutputChoice& output) {
   const std::string path = NativePath(FSaveFileName);
   const std::optional<OutputRefusal> refusal = output.file.Take(path, CsvWriter::Missing::kCreate);
   if (!refusal) return true;
   if (refusal->why == OutputRefusal::Why::kInUse) {
     ShowError(FromUtf8(kOutputInUseText));
-  } else if (existed) {
+  } else if (!output.created) {
     ShowError(QStringLiteral(
         "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
   } else {
@@ -235,14 +230,16 @@ std::optional<PreviousList> TFrmMain::ChoosePreviousList() {
   const std::optional<QString> chosen = services_.shell.AskOpenFileName(
       this, {QStringLiteral("前回のファイルを選択"), kCsvFilters, QStringLiteral("*.csv")});
   if (!chosen) return std::nullopt;
-  // The run writes over the output and the gone file: the list it compares with is neither.
-  const QFileInfo file(*chosen);
-  if (file == QFileInfo(FSaveFileName) || file == QFileInfo(GoneFileName(FSaveFileName))) {
+  // The run writes over the output and the gone file: the list it compares with is neither,
+  // under any name or link.
+  const std::string path = NativePath(*chosen);
+  if (SameFile(path, NativePath(FSaveFileName)) ||
+      SameFile(path, NativePath(GoneFileName(FSaveFileName)))) {
     ShowError(
         QStringLiteral("保存先と同じファイルは前回のファイルに指定できません。\n%1").arg(*chosen));
     return std::nullopt;
   }
-  Result<PreviousList> read = ReadPreviousList(NativePath(*chosen));
+  Result<PreviousList> read = ReadPreviousList(path);
   if (!read) {
     ShowError(QString::fromStdString(read.failure().reason));
     return std::nullopt;
@@ -401,9 +398,11 @@ void TFrmMain::TellOutcome(const RunEnd& end) {
 }
 
 void TFrmMain::SetStatusText(const QString& text) {
+  // The line keeps the right edge, top and height the form gives it, whatever its text.
+  const QRect place = ui_->lblStatus->geometry();
   ui_->lblStatus->setText(text);
   const int width = ui_->lblStatus->fontMetrics().horizontalAdvance(text);
-  ui_->lblStatus->setGeometry(kStatusRight - width, kStatusTop, width, kStatusHeight);
+  ui_->lblStatus->setGeometry(place.x() + place.width() - width, place.y(), width, place.height());
 }
 
 // The busy cursor is set where a run enables the cancel button, and restored before FinishRun

@@ -1,7 +1,6 @@
 // The program: one instance per user, one window.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <exception>
 
@@ -24,7 +23,7 @@ int main(int argc, char* argv[]) {
   // A second start shows nothing and ends at once, once it has asked the running copy to
   // bring its window to the front.
   const InstanceLock instance(kInstanceName);
-  const QString frontSocket = QFile::decodeName(InstanceFilePath(kInstanceName, ".socket").c_str());
+  const QString frontSocket = FrontRequestSocketPath();
   if (!instance.acquired()) {
     QCoreApplication asking(argc, argv);
     AskToComeToFront(frontSocket);

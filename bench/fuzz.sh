@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The long fuzz run of the page scan, the text clean-up and the CSV line (ASan + UBSan):
 #   bench/fuzz.sh [SECONDS]     (default 3600)
-# Builds build-fuzz/ (the fuzz preset: clang) if needed; new inputs collect in build-fuzz's corpus, and a
-# crash leaves its input as crash-* in the current folder.
+# Builds build-fuzz/ (the fuzz preset: clang) if needed; new inputs collect in build-fuzz's
+# corpus, and a crash leaves its input as crash-* in the current folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3600}

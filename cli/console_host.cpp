@@ -22,7 +22,7 @@ void ConsoleHost::UpdateStatus(const ListingProgress& progress) {
   if (terminal_) {
     // The time left beside the position, where a line cut to the terminal keeps it.
     std::string shown = "[" + position;
-    if (const auto left = TimeLeft(progress, {position_, total_}, pause_)) {
+    if (const auto left = TimeLeft(progress, {position_, total_})) {
       shown += " " + TimeLeftText(*left);
     }
     shown += "] " + status;

@@ -43,17 +43,18 @@ Failure JobFailure(const std::string& path, std::string_view problem) {
   return Failure{"ジョブのファイル " + path + ": " + std::string(problem)};
 }
 
-// [Site] and [Config] as the window reads them; an option given beside --job keeps its value.
+// [Site] and [Config] as the window reads them; an option given beside --job keeps its value
+// (--category and --pref cannot be given beside it).
 std::optional<Failure> ReadConditions(const std::string& path, HarvestOptions& options) {
   const auto value = [&path](const char* section, const char* key) {
     return GetPrivateProfileString(section, key, "", path);
   };
-  options.categories[0] = options.categories[0] || ProfileFlagTicked(value("Config", "Category1"));
-  options.categories[1] = options.categories[1] || ProfileFlagTicked(value("Config", "Category2"));
+  options.categories[0] = ProfileFlagTicked(value("Config", "Category1"));
+  options.categories[1] = ProfileFlagTicked(value("Config", "Category2"));
   // One character a prefecture from 北海道 on; anything but "1" leaves it unticked.
   const std::string area = value("Config", "Area");
   for (size_t p = 0; p < options.prefectures.size() && p < area.size(); ++p) {
-    options.prefectures[p] = options.prefectures[p] || area[p] == '1';
+    options.prefectures[p] = area[p] == '1';
   }
   options.allPages = options.allPages || ProfileFlagTicked(value("Config", "AllPages"));
   const std::string site = value("Site", "BaseUrl");

@@ -28,22 +28,11 @@
 
 using namespace quelmo;
 
-int main(int argc, char** argv) {
-  const ParsedCommandLine parsed = ParseCommandLine({argv + 1, argv + argc});
-  if (parsed.kind == ParsedCommandLine::Kind::kHelp) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (parsed.kind == ParsedCommandLine::Kind::kVersion) {
-    std::printf("%s %s\n", kProgramName.data(), kProgramVersion.data());
-    return 0;
-  }
-  if (parsed.kind == ParsedCommandLine::Kind::kUsageError) {
-    std::fputs(ProgramMessage(parsed.error).c_str(), stderr);
-    std::fprintf(stderr, "詳しくは '%s --help' を実行してください。\n", kProgramName.data());
-    return kExitUsage;
-  }
-  HarvestOptions options = parsed.options;
+namespace {
+
+// The run the options ask for, to its exit status. A job's file fills options in first, so from
+// here on they are the run's only conditions.
+int Harvest(HarvestOptions options) {
   std::optional<PreviousList> since;
   if (!options.jobName.empty()) {
     Result<JobRun> job = PrepareJobRun(std::time(nullptr), options);
@@ -95,9 +84,9 @@ int main(int argc, char** argv) {
   winsize terminal{};
   const bool onTerminal = isatty(STDERR_FILENO) == 1;
   if (onTerminal) ioctl(STDERR_FILENO, TIOCGWINSZ, &terminal);
-  ConsoleHost host(stderr, onTerminal, options.pause, terminal.ws_col);
+  ConsoleHost host(stderr, onTerminal, terminal.ws_col);
   CurlPageFetcher fetcher;
-  fetcher.UseProxy(parsed.options.proxy);
+  fetcher.UseProxy(options.proxy);
   InterruptiblePause pause;
   RunConditions conditions = BuildRunConditions(options, tempDir->path() + "/page.tmp",
                                                 std::move(files.resume), std::move(since));
@@ -123,4 +112,24 @@ int main(int argc, char** argv) {
   if (!verdict.message.empty()) std::fputs(ProgramMessage(verdict.message).c_str(), stderr);
   std::fprintf(stderr, "%s\n", ClosingLine(verdict.exitStatus, end, taken).c_str());
   return verdict.exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ParsedCommandLine parsed = ParseCommandLine({argv + 1, argv + argc});
+  if (parsed.kind == ParsedCommandLine::Kind::kHelp) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.kind == ParsedCommandLine::Kind::kVersion) {
+    std::printf("%s %s\n", kProgramName.data(), kProgramVersion.data());
+    return 0;
+  }
+  if (parsed.kind == ParsedCommandLine::Kind::kUsageError) {
+    std::fputs(ProgramMessage(parsed.error).c_str(), stderr);
+    std::fprintf(stderr, "詳しくは '%s --help' を実行してください。\n", kProgramName.data());
+    return kExitUsage;
+  }
+  return Harvest(std::move(parsed.options));
 }

@@ -42,11 +42,11 @@ std::string ShopsText(const ListingProgress& progress) {
   return text + std::to_string(progress.shopCount) + "件";
 }
 
-std::optional<std::chrono::seconds> TimeLeft(const ListingProgress& progress, RunPosition position,
-                                             std::chrono::milliseconds pause) {
+std::optional<std::chrono::seconds> TimeLeft(const ListingProgress& progress,
+                                             RunPosition position) {
   if (progress.fetchesMade <= 0 || position.listingsBegun <= 0) return std::nullopt;
   const double perFetchMs = static_cast<double>(progress.fetchTime.count()) / progress.fetchesMade +
-                            static_cast<double>(pause.count());
+                            static_cast<double>(progress.pause.count());
   const int toRead = progress.firstPageShops.value_or(progress.shopCount);
   const double leftHere = std::max(toRead - progress.shopsDone, 0);
   const double perListing = (progress.fetchesMade + leftHere) / position.listingsBegun;

@@ -25,11 +25,10 @@ struct RunPosition {
   int listings = 0;
 };
 
-// The run's time left: each fetch still to come costs the pause and the fetches' average time
-// so far; a listing still to begin is taken to need as many fetches as the listings so far.
+// The run's time left: each fetch still to come costs the run's pause and the fetches' average
+// time so far; a listing still to begin is taken to need as many fetches as the listings so far.
 // nullopt before the first fetch.
-std::optional<std::chrono::seconds> TimeLeft(const ListingProgress& progress, RunPosition position,
-                                             std::chrono::milliseconds pause);
+std::optional<std::chrono::seconds> TimeLeft(const ListingProgress& progress, RunPosition position);
 
 // "残り約 21 分" (whole minutes from a minute on), "残り約 40 秒".
 std::string TimeLeftText(std::chrono::seconds left);

@@ -1,5 +1,7 @@
 #include "cli/run_files.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/files.h"
@@ -26,6 +28,10 @@ RunFilesTaken TakeRunFiles(const HarvestOptions& options) {
 
   RunFiles files;
   const std::string& path = options.outputPath;
+  // Nothing at all at the output's name (not even a link), so a refusal after the take removes
+  // the empty file the take made there.
+  std::error_code noEntry;
+  const bool outputMade = !std::filesystem::exists(std::filesystem::symlink_status(path, noEntry));
   if (const std::optional<OutputRefusal> refusal = files.output.Take(
           path, options.resume ? CsvWriter::Missing::kRefuse : CsvWriter::Missing::kCreate)) {
     if (refusal->why == OutputRefusal::Why::kInUse) {
@@ -36,11 +42,16 @@ RunFilesTaken TakeRunFiles(const HarvestOptions& options) {
     }
     return Refused(WriteFailure(path, refusal->failure.reason));
   }
+  const auto refusedAfterTake = [&](RunVerdict verdict) {
+    // Best effort: the refusal is what the user must hear.
+    if (outputMade) DeleteFileAt(path);
+    return Refused(std::move(verdict));
+  };
   // Again now that the output exists: a name that is a link to where the output was made did not
   // resolve before.
-  if (ReportIsOutput(options)) return Refused(ReportIsOutputVerdict(options));
+  if (ReportIsOutput(options)) return refusedAfterTake(ReportIsOutputVerdict(options));
   if (std::optional<std::string> problem = CheckFilesApart(options)) {
-    return Refused({kExitUsage, std::move(*problem)});
+    return refusedAfterTake({kExitUsage, std::move(*problem)});
   }
   // Only a file this tool wrote, in the chosen encoding, can be gone on with. It is read here
   // once and the run goes on from what was read.
@@ -53,7 +64,9 @@ RunFilesTaken TakeRunFiles(const HarvestOptions& options) {
     Result<std::unique_ptr<JsonLinesReport>> report = JsonLinesReport::Create(
         options.reportPath,
         options.resume ? JsonLinesReport::Existing::kAppendTo : JsonLinesReport::Existing::kEmpty);
-    if (!report) return Refused(WriteFailure(options.reportPath, report.failure().reason));
+    if (!report) {
+      return refusedAfterTake(WriteFailure(options.reportPath, report.failure().reason));
+    }
     files.report = std::move(*report);
   }
   return {std::move(files), {}};

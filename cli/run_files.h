@@ -1,7 +1,7 @@
 // The files of a command-line run, taken before it starts in an order that leaves every byte as
-// it was when the run is refused: the report checked against the output, the output taken and
-// locked, the report and the gone file checked against it again, the rows of a file to go on with
-// read, then the report opened.
+// it was, and no file made, when the run is refused: the report checked against the output, the
+// output taken and locked, the report and the gone file checked against it again, the rows of a
+// file to go on with read, then the report opened.
 #pragma once
 
 #include <memory>

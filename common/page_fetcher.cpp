@@ -309,8 +309,9 @@ struct CurlPageFetcher::Session {
     set(CURLOPT_HTTPHEADER, headers.get());
     set(CURLOPT_HTTP_CONTENT_DECODING, 0L);  // the body reaches the file as sent
     set(CURLOPT_PROTOCOLS_STR, kWebProtocols);
-    // An https site is never left for plain http on a redirect.
-    set(CURLOPT_REDIR_PROTOCOLS_STR, url.starts_with("https:") ? "https" : kWebProtocols);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
+    // Which redirects are followed (on the site only, never from https to http) the header
+    // callback decides before libcurl follows one.
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, limits.maxRedirects);
     set(CURLOPT_SSL_VERIFYPEER, 1L);

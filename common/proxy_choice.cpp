@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/site_base.h"
 #include "platform/ascii_case.h"
 #include "platform/whole_number.h"
 
@@ -15,10 +16,7 @@ Failure Malformed() {
       "http://ホスト:ポート、socks5h://ホスト:ポート、system のいずれかを指定してください。"};
 }
 
-bool IsNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '-' || c == '_';
-}
+bool IsNameCharacter(char c) { return IsAsciiAlphanumeric(c) || c == '.' || c == '-' || c == '_'; }
 
 // A host name, an IPv4 address or a bracketed IPv6 address.
 bool IsHost(std::string_view host) {
@@ -51,13 +49,13 @@ Result<ProxyChoice> ParseProxyChoice(std::string_view value) {
   for (const std::string_view accepted : kSchemes) known = known || scheme == accepted;
   if (!known) return Malformed();
 
-  std::string_view authority = value.substr(separator + 3);
-  if (authority.ends_with('/')) authority.remove_suffix(1);
-  if (authority.find('@') != std::string_view::npos) {
+  if (CarriesCredentials(value)) {
     return Failure{
         "ユーザー名やパスワードを含むプロキシは使えません（平文のまま残るため）。"
         "認証の要らないプロキシを指定してください。"};
   }
+  std::string_view authority = value.substr(separator + 3);
+  if (authority.ends_with('/')) authority.remove_suffix(1);
   const std::size_t colon = authority.rfind(':');
   if (colon == std::string_view::npos) return Malformed();
   const std::string_view host = authority.substr(0, colon);

@@ -20,9 +20,8 @@ int HexValue(char c) {
   return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
-bool Unreserved(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
+bool Unreserved(char c) {
+  return IsAsciiAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 // One spelling for one address: an escaped unreserved character is read as itself, other
@@ -36,9 +35,9 @@ std::string Comparable(std::string_view text) {
     const int high = octet == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
     const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
     if (low >= 0) {
-      const int value = high * 16 + low;
+      const auto value = static_cast<char>(high * 16 + low);
       if (Unreserved(value)) {
-        out += static_cast<char>(value);
+        out += value;
       } else {
         out.append({'%', kHexDigits[high], kHexDigits[low]});
       }
@@ -77,9 +76,8 @@ bool Matches(std::string_view pattern, std::string_view path) {
 // The product token a User-agent line names: its leading letters, '-' and '_', or "*".
 std::string_view AgentToken(std::string_view value) {
   if (value.starts_with('*')) return "*";
-  const auto end = std::find_if_not(value.begin(), value.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
-  });
+  const auto end = std::find_if_not(
+      value.begin(), value.end(), [](char c) { return IsAsciiLetter(c) || c == '-' || c == '_'; });
   return value.substr(0, static_cast<size_t>(end - value.begin()));
 }
 
@@ -165,15 +163,13 @@ bool RobotsRules::Allowed(std::string_view pathAndQuery) const {
   const std::string path = pathAndQuery.empty() ? "/" : Comparable(pathAndQuery);
   if (path == "/robots.txt") return true;
   bool allowed = true;
-  size_t longest = 0;
-  bool matched = false;
+  size_t longest = 0;  // no rule is empty, so the first that matches is longer
   for (const Rule& rule : rules_) {
     if (!Matches(rule.pattern, path)) continue;
     const size_t length = rule.pattern.size();
-    if (!matched || length > longest || (length == longest && rule.allow)) {
+    if (length > longest || (length == longest && rule.allow)) {
       allowed = rule.allow;
       longest = length;
-      matched = true;
     }
   }
   return allowed;

@@ -18,6 +18,8 @@ struct ListingProgress {
   // The run's page fetches so far and the time they took, retries included, pauses not.
   int fetchesMade = 0;
   std::chrono::milliseconds fetchTime{0};
+  // The pause after each fetch, a longer Crawl-delay of the site's robots.txt included.
+  std::chrono::milliseconds pause{0};
 };
 
 // The window's status line: listing + " : " + done + "/" + count + "件 取得中..." (code page

@@ -214,7 +214,7 @@ void TMyThread::StepProgress() { host_.StepProgress(); }
 
 void TMyThread::UpdateStatus() {
   host_.UpdateStatus({state_.StatusText, state_.ShopsDone, state_.ShopCount, state_.FirstPageShops,
-                      fetchesMade_, fetchTime_});
+                      fetchesMade_, fetchTime_, conditions_.pauseAfterFetch});
 }
 
 void TMyThread::NotifyFinished() { host_.NotifyFinished(end_); }

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <algorithm>
 
+#include <unistd.h>
+
 #include "app/application_setup.h"
 #include "tests/app/window_rig.h"
 
@@ -111,6 +113,12 @@ class NewOnlyRunTest : public QObject {
         << "保存先と同じファイルは前回のファイルに指定できません。\n";
     QTest::newRow("the gone file") << "out_掲載終了.csv"
                                    << "保存先と同じファイルは前回のファイルに指定できません。\n";
+    QTest::newRow("a symbolic link to the output")
+        << "symlinked.csv"
+        << "保存先と同じファイルは前回のファイルに指定できません。\n";
+    QTest::newRow("a hard link to the output")
+        << "hardlinked.csv"
+        << "保存先と同じファイルは前回のファイルに指定できません。\n";
   }
 
   void previousFileRefused() {
@@ -121,6 +129,11 @@ class NewOnlyRunTest : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write("施設名,住所\r\n");
     }
+    const QString output = rig_->path(QStringLiteral("out.csv"));
+    QVERIFY(QFile::link(output, rig_->path(QStringLiteral("symlinked.csv"))));
+    QCOMPARE(::link(QFile::encodeName(output).constData(),
+                    QFile::encodeName(rig_->path(QStringLiteral("hardlinked.csv"))).constData()),
+             0);
     rig_->site.ClearVisits();
     const size_t before = rig_->shell.messages().size();
     rig_->shell.QueueOpenFileName(chosen.isEmpty() ? QString() : rig_->path(chosen));
@@ -135,6 +148,14 @@ class NewOnlyRunTest : public QObject {
     } else {
       QCOMPARE(told, Messages({ErrorBox(message + rig_->path(chosen))}));
     }
+  }
+
+  // A file the run made for itself goes again when the run is given up at the previous file.
+  void newOutputFile_goneWhenNoPreviousFileIsChosen() {
+    rig_->start(QStringLiteral("new.csv"));  // no file queued: the open dialog is cancelled
+    QCOMPARE(rig_->shell.count(Kind::OpenDialog), 1);
+    QVERIFY(!rig_->running());
+    QVERIFY(!QFile::exists(rig_->path(QStringLiteral("new.csv"))));
   }
 
   // A cut-off run of new shops goes on: the previous file is asked for again and the finished

@@ -182,7 +182,7 @@ class RunControlTest : public QObject {
     QCOMPARE(rig_->shell.messages(), Messages({kCompletion}));
   }
 
-  void existingFile_isDeletedBeforeTheRun() {
+  void existingFile_isWrittenAnew() {
     rig_->chooseTokyoListing();
     QFile old(rig_->path(QStringLiteral("out.csv")));
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -364,7 +364,7 @@ class RunControlTest : public QObject {
   }
 
   // The dialog never asked about the name with ".csv" appended, so the window asks.
-  void appendedNameExists_asksBeforeDeleting() {
+  void appendedNameExists_asksBeforeWritingOver() {
     rig_->chooseTokyoListing();
     const QString appended = rig_->path(QStringLiteral("list.csv"));
     QFile old(appended);
@@ -443,6 +443,8 @@ class RunControlTest : public QObject {
     QVERIFY(rig_->waitUntilHeld());
     QCOMPARE(status->text(), QStringLiteral("接骨・鍼灸院 - 大阪府 : 1/2件 取得中..."));
     QCOMPARE(status->x() + status->width(), 326);
+    QCOMPARE(status->y(), 223);  // where the form places it, as its height
+    QCOMPARE(status->height(), 12);
     QCOMPARE(bar->value(), 2);
 
     rig_->site.Release();

@@ -47,7 +47,7 @@ class SecondInstanceTest : public QObject {
   void secondStart_asksTheRunningCopyThenExitsWithOne() {
     const InstanceLock lock(kInstanceName);
     QVERIFY(lock.acquired());
-    FrontRequests requests(SocketPath());
+    FrontRequests requests(FrontRequestSocketPath());
     QVERIFY(requests.listening());
     QSignalSpy asked(&requests, &FrontRequests::requested);
 
@@ -71,7 +71,7 @@ class SecondInstanceTest : public QObject {
     QCOMPARE(first.state(), QProcess::Running);
     // The running copy answers once its window has been brought forward (the socket may
     // follow the lock by a moment).
-    QVERIFY(QTest::qWaitFor([this] { return AskToComeToFront(SocketPath()); }, 20'000));
+    QVERIFY(QTest::qWaitFor([] { return AskToComeToFront(FrontRequestSocketPath()); }, 20'000));
 
     first.kill();
     QVERIFY(first.waitForFinished(20'000));
@@ -96,10 +96,6 @@ class SecondInstanceTest : public QObject {
   }
 
  private:
-  QString SocketPath() const {
-    return QFile::decodeName(InstanceFilePath(kInstanceName, ".socket").c_str());
-  }
-
   void StartProgram(QProcess& process) {
     process.setProcessEnvironment(environment_);
     process.start(QStringLiteral(QUELMO_BINARY), {});

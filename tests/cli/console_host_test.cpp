@@ -21,6 +21,7 @@ ListingProgress Progress(const char* listing, int done, int count, int fetches,
   progress.firstPageShops = count;
   progress.fetchesMade = fetches;
   progress.fetchTime = fetchTime;
+  progress.pause = milliseconds(1000);
   return progress;
 }
 
@@ -31,14 +32,14 @@ std::string PrintRun(bool terminal, int columns = 0) {
   size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
   {
-    ConsoleHost host(out, terminal, milliseconds(1000), columns);
+    ConsoleHost host(out, terminal, columns);
     host.InitProgress(2);
     host.StepProgress();
     host.UpdateStatus(Progress("接骨・鍼灸院 - 北海道", 1, 2, 2, milliseconds(1000)));
     host.UpdateStatus(Progress("接骨・鍼灸院 - 北海道", 2, 2, 3, milliseconds(1500)));
     host.StepProgress();
     host.UpdateStatus(Progress("接骨・鍼灸院 - 沖縄県", 0, 0, 4, milliseconds(2000)));
-    host.EndProgress();
+    host.NotifyFinished(RunEnd{});
   }
   std::fclose(out);
   std::string text(buffer, size);

@@ -499,6 +499,8 @@ TEST_F(HarvestCliFeatures, Files_AReportOrGoneFileNamingTheOutputIsRefused) {
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitStatus, 2) << result.err;
         EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
+        // An output the run made before it found the link is taken back.
+        EXPECT_FALSE(std::filesystem::exists(outPath("fresh.csv")));
       }
     }
   }

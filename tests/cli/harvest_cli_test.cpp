@@ -88,18 +88,33 @@ TEST_F(HarvestCliTest, SiteThatRefusesConnectionsExitsThreeAsUnreachable) {
   EXPECT_TRUE(ToolTmpIsEmpty());
 }
 
-TEST_F(HarvestCliTest, OutputInAMissingFolderExitsFourNamingThePathBeforeAnyFetch) {
-  const std::string out = dir_.File("no-such-folder/out.csv");
-  const ChildResult result = Run({"--out", out, "--category", "1", "--pref", "5", "--site",
-                                  site_.baseAddress(), "--pause-ms", "0"});
+// The output, or the report, in a missing folder: refused before the run starts, and no output
+// left behind.
+TEST_F(HarvestCliTest, FileInAMissingFolderExitsFourNamingThePathBeforeAnyFetch) {
+  const std::string missing = dir_.File("no-such-folder/out.csv");
+  const struct {
+    std::string out;
+    std::vector<std::string> more;
+  } cases[] = {
+      {missing, {}},
+      {outPath(), {"--report", missing}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.more.empty() ? "output" : "report");
+    std::vector<std::string> args{"--out", c.out,    "--category",        "1",          "--pref",
+                                  "5",     "--site", site_.baseAddress(), "--pause-ms", "0"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const ChildResult result = Run(args);
 
-  ASSERT_TRUE(result.finished);
-  EXPECT_EQ(result.exitStatus, 4) << result.err;
-  // Refused before the run starts, as a file in use is: no closing line.
-  EXPECT_EQ(result.err, "quelmo-harvest: ファイルに書き込めませんでした: " + out +
-                            " (No such file or directory)\n");
-  EXPECT_EQ(site_.requestCount(), 0);
-  EXPECT_TRUE(ToolTmpIsEmpty());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitStatus, 4) << result.err;
+    // Refused before the run starts, as a file in use is: no closing line.
+    EXPECT_EQ(result.err, "quelmo-harvest: ファイルに書き込めませんでした: " + missing +
+                              " (No such file or directory)\n");
+    EXPECT_EQ(site_.requestCount(), 0);
+    EXPECT_TRUE(ToolTmpIsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(c.out));
+  }
 }
 
 // Progress piped to a reader that went away (`2>&1 | head -1`) must not cut the run short.

@@ -51,7 +51,8 @@ TEST(ProgressText, ShopsOfTheFirstPageOnly) {
 
 TEST(ProgressText, TimeLeftFromThePauseAndTheFetchesSoFar) {
   ListingProgress progress;
-  EXPECT_EQ(TimeLeft(progress, {1, 3}, milliseconds(1000)), std::nullopt);  // nothing fetched
+  progress.pause = milliseconds(1000);
+  EXPECT_EQ(TimeLeft(progress, {1, 3}), std::nullopt);  // nothing fetched
   // First of three listings: the listing page and 4 of 10 shops fetched in 2.5 s.
   progress.shopsDone = 4;
   progress.shopCount = 1234;
@@ -59,11 +60,11 @@ TEST(ProgressText, TimeLeftFromThePauseAndTheFetchesSoFar) {
   progress.fetchesMade = 5;
   progress.fetchTime = milliseconds(2500);
   // 6 fetches left here; 11 for each of two listings to come; 1.5 s each.
-  EXPECT_EQ(TimeLeft(progress, {1, 3}, milliseconds(1000)), seconds(42));
+  EXPECT_EQ(TimeLeft(progress, {1, 3}), seconds(42));
   // Every page read: the listing's own count decides.
   progress.firstPageShops.reset();
   progress.shopCount = 10;
-  EXPECT_EQ(TimeLeft(progress, {3, 3}, milliseconds(1000)), seconds(9));
+  EXPECT_EQ(TimeLeft(progress, {3, 3}), seconds(9));
 }
 
 }  // namespace

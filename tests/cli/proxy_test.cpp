@@ -53,6 +53,9 @@ class ProxyTest : public HarvestCliFixture {
     std::vector<std::string> args =
         AtSite({"--out", outPath(), "--category", "1", "--pref", "13"}, site_->BaseUrl());
     args.insert(args.end(), more.begin(), more.end());
+    return RunWith(args, environment);
+  }
+  ChildResult RunWith(const std::vector<std::string>& args, const Environment& environment) {
     Environment env = environment;
     env["TMPDIR"] = toolTmp();
     return ChildProcess(QUELMO_HARVEST_BIN, args, env, dir_.path()).Wait(kRunTimeout);
@@ -81,6 +84,26 @@ TEST_F(ProxyTest, NamedHttpProxy_CarriesEveryRequestAndTheRowArrives) {
   EXPECT_EQ(proxy_->Requests(), ThroughProxy());
   EXPECT_EQ(site_->Requests(), kPaths);
   EXPECT_TRUE(RowArrived());
+}
+
+// A job's file names its proxy as the window's settings do, and its run goes through it.
+TEST_F(ProxyTest, JobFilesProxy_CarriesEveryRequestOfTheJob) {
+  StartHttp();
+  std::filesystem::create_directories(dir_.File("config/quelmo/jobs"));
+  std::string area(47, '0');
+  area[13 - 1] = '1';
+  WriteFileBytes(dir_.File("config/quelmo/jobs/tokyo.ini"),
+                 "[Site]\r\nBaseUrl=" + site_->BaseUrl() + "\r\nProxy=" + proxy_->Url() +
+                     "\r\n[Config]\r\nCategory1=1\r\nArea=" + area +
+                     "\r\n[Job]\r\nOutDir=" + dir_.File("lists") + "\r\n");
+
+  const ChildResult result =
+      RunWith({"--job", "tokyo", "--pause-ms", "0"}, {{"XDG_CONFIG_HOME", dir_.File("config")}});
+
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(proxy_->Requests(), ThroughProxy());
+  EXPECT_EQ(site_->Requests(), kPaths);
 }
 
 TEST_F(ProxyTest, WithoutProxyOption_TheEnvironmentsProxyIsNotUsed) {

@@ -78,6 +78,8 @@ TEST(ClosingLine, SaysHowTheRunEndedWithItsRowsFailuresAndTime) {
   many.rowsWritten = 1234;
   RunEnd some = End(HarvestResult::kRowsWritten);
   some.rowsWritten = 20;
+  RunEnd gaveUp = GaveUp(HarvestResult::kRowsWritten);
+  gaveUp.rowsWritten = 20;
   const struct {
     int exitStatus;
     RunEnd end;
@@ -92,9 +94,46 @@ TEST(ClosingLine, SaysHowTheRunEndedWithItsRowsFailuresAndTime) {
       {3, End(HarvestResult::kSiteUnreachable, true), 5,
        "中止: 0 件を書き出しました（取得できなかったページ 1 件、5 秒）"},
       {4, some, 61, "中止: 20 件を書き出しました（1 分 1 秒）"},
+      // Rows were written (exit 5), yet the run did not end by itself.
+      {5, gaveUp, 7, "中止: 20 件を書き出しました（取得できなかったページ 1 件、7 秒）"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClosingLine(c.exitStatus, c.end, std::chrono::seconds(c.seconds)), c.line);
+  }
+}
+
+// The gone file is named only when the run wrote it: some shop left and its write did not fail.
+TEST(JobFilesText, NamesTheListAndTheGoneFileOnlyWhenWritten) {
+  HarvestOptions job;
+  job.outputPath = "/lists/tokyo_20260101-000000.csv";
+  job.gonePath = "/lists/tokyo_20260101-000000_掲載終了.csv";
+  const std::string list = "一覧: " + job.outputPath + "\n";
+  const std::string both = list + "掲載終了: " + job.gonePath + "\n";
+  const auto withGone = [](int gone) {
+    RunEnd end = End(HarvestResult::kRowsWritten);
+    end.changes = ListChanges{};
+    end.changes->goneShops = gone;
+    return end;
+  };
+  RunEnd goneFailed = withGone(2);
+  goneFailed.fileFailure = FileFailure{job.gonePath, "No space"};
+  HarvestOptions firstRun = job;
+  firstRun.gonePath.clear();
+  const struct {
+    const char* what;
+    HarvestOptions options;
+    RunEnd end;
+    std::string text;
+  } cases[] = {
+      {"shops left", job, withGone(2), both},
+      {"nobody left", job, withGone(0), list},
+      {"a run without changes", job, End(HarvestResult::kRowsWritten), list},
+      {"the gone file failed", job, goneFailed, list},
+      {"no gone file", firstRun, withGone(2), list},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(JobFilesText(c.options, c.end), c.text);
   }
 }
 

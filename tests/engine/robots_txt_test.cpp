@@ -97,6 +97,8 @@ TEST_F(RobotsTxt, CrawlDelayLongerThanThePauseBecomesThePauseUpToAMinute) {
     site.Serve("/robots.txt", std::string("User-agent: *\nCrawl-delay: ") + c.delay + "\n");
     Run();
     EXPECT_EQ(pause.waits, std::vector<std::chrono::milliseconds>(5, c.pause));
+    // The host hears of it too, for the time left it shows.
+    EXPECT_EQ(host.lastProgress.pause, c.pause);
   }
 }
 

@@ -15,7 +15,6 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/raw_socket_server.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_certificate.h"
 #include "tests/support/wait_until.h"
@@ -80,17 +80,11 @@ void ExpectBodyCutShort(const FetchOutcome& outcome, const std::string& pageFile
 
 // A proxy in the environment that would refuse every request, while set.
 class DeadProxyEnvironment {
- public:
-  DeadProxyEnvironment() {
-    const std::string proxy = "http://127.0.0.1:" + std::to_string(test::RefusingPort());
-    for (const char* name : kNames) ::setenv(name, proxy.c_str(), 1);
-  }
-  ~DeadProxyEnvironment() {
-    for (const char* name : kNames) ::unsetenv(name);
-  }
-
  private:
-  static constexpr const char* kNames[] = {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"};
+  const std::string proxy_ = "http://127.0.0.1:" + std::to_string(test::RefusingPort());
+  const test::ScopedVariable http_{"http_proxy", proxy_};
+  const test::ScopedVariable https_{"HTTPS_PROXY", proxy_};
+  const test::ScopedVariable all_{"ALL_PROXY", proxy_};
 };
 
 TEST(PageFetcherRequest, SendsTheBrowserRequestByteForByteAndNoProxy) {
@@ -264,6 +258,8 @@ TEST(PageFetcherTimeBounds, PageThatDoesNotKeepComingEndsAsAFailedPage) {
   } cases[] = {
       {"body bytes trickle", repeated(head, "x", 5000), 20s, PageOutcome::kCutShort,
        "less than 1024 bytes of the page in 300 ms"},
+      {"a quick start, then a trickle", repeated(head + std::string(4096, 'x'), "x", 5000), 20s,
+       PageOutcome::kCutShort, "less than 1024 bytes of the page in 300 ms"},
       {"header lines trickle", repeated("HTTP/1.1 200 OK\r\n", "X-Wait: 1\r\n", 5000), 20s,
        PageOutcome::kNoResponse, "less than 1024 bytes of the page in 300 ms"},
       {"endless 102 Processing", repeated("", "HTTP/1.1 102 Processing\r\n\r\n", 5000), 20s,

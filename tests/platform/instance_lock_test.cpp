@@ -1,5 +1,6 @@
 #include "platform/instance_lock.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,12 +12,15 @@
 
 #include "tests/support/scoped_variable.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace quelmo {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ScopedVariable;
+using test::WaitUntil;
+using namespace std::chrono_literals;
 
 // A lock name of its own for each test, so parallel runs do not meet.
 std::string UniqueName() {
@@ -93,7 +97,7 @@ TEST_F(InstanceLockTest, ProgramStartedByTheHolderDoesNotKeepIt) {
   }
   // Wait until the child runs sleep: before the exec it still has the parent's descriptors.
   const std::string exe = "/proc/" + std::to_string(viewer) + "/exe";
-  for (int i = 0; i < 500 && fs::read_symlink(exe).filename() != "sleep"; ++i) ::usleep(10000);
+  EXPECT_TRUE(WaitUntil([&] { return fs::read_symlink(exe).filename() == "sleep"; }, 5s));
 
   holder.reset();
   EXPECT_TRUE(InstanceLock(name).acquired()) << "the started program inherited the lock";

@@ -411,16 +411,18 @@ TEST(DemoSiteTurnoverTest, LaterPagesAndARetryAfterAFaultStayInTheGenerationOfTh
 
   // A first page that did not go out as it is (a fault, or a client that left) leaves the next
   // request in its generation.
-  demo::ShopRoster roster(50, {0.5, 1});
+  demo::ShopRoster roster(50, {0.5, 1});  // seed 1
   const demo::Listing tokyo{1, 13};
+  const auto generation = [](int g) { return demo::ListingShopNumbers(1, 13, 50, 0.5, 1, g); };
+  ASSERT_NE(generation(1), generation(2));
   roster.FirstPageAsked(tokyo, false);
   roster.FirstPageAsked(tokyo, true);
   roster.FirstPageAnswered(tokyo, false);
   roster.FirstPageAsked(tokyo, true);
-  EXPECT_EQ(roster.Linked(tokyo)->generation, 1);
+  EXPECT_EQ(roster.Linked(tokyo)->numbers, generation(1));
   roster.FirstPageAnswered(tokyo, true);
   roster.FirstPageAsked(tokyo, false);
-  EXPECT_EQ(roster.Linked(tokyo)->generation, 2);
+  EXPECT_EQ(roster.Linked(tokyo)->numbers, generation(2));
 }
 
 TEST(DemoSiteTest, RobotsTxtAllowsEverythingUnlessGivenOrFaulted) {
@@ -452,12 +454,6 @@ TEST(DemoSiteTest, RobotsTxtAllowsEverythingUnlessGivenOrFaulted) {
     }
   }
 }
-
-}  // namespace
-}  // namespace quelmo::test
-
-namespace quelmo::test {
-namespace {
 
 TEST(DemoSiteOptionsTest, EverySettingIsReadAndABadValueNamesItsArgument) {
   using demo::ParsedDemoOptions;

@@ -2,12 +2,10 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/whole_number.h"
 
 namespace quelmo::demo {
@@ -43,14 +41,6 @@ std::optional<std::vector<FaultKind>> ReadKinds(std::string_view list) {
   }
   if (kinds.empty()) return std::nullopt;
   return kinds;
-}
-
-// An empty file is fine: an empty robots.txt allows everything.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::error_code error;
-  std::ifstream file(path, std::ios::binary);
-  if (!std::filesystem::is_regular_file(path, error) || !file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Reads one option and its value into options; false when either is wrong.
@@ -110,9 +100,10 @@ bool ReadOption(std::string_view name, std::string_view value, DemoOptions& opti
     return generation.has_value();
   }
   if (name == "--robots") {
-    const auto text = ReadWholeFile(std::string(value));
+    // An empty file is fine: an empty robots.txt allows everything.
+    const Result<std::string> text = ReadWholeFile(std::string(value), MissingFile::kFails);
     if (text) options.settings.robotsTxt = *text;
-    return text.has_value();
+    return static_cast<bool>(text);
   }
   if (name == "--record") {
     options.settings.recordPath = std::string(value);

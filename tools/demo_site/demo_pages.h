@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "tools/demo_site/demo_roster.h"
+#include "tools/demo_site/loopback_http_server.h"
 
 namespace quelmo::demo {
-
-inline constexpr std::string_view kHtmlType = "text/html; charset=UTF-8";
 
 struct DemoPage {
   int status = 200;

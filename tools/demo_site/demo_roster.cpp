@@ -22,7 +22,6 @@ std::shared_ptr<const LinkedShops> ShopRoster::Linked(const Listing& listing) co
   State& state = StateOf(listing);
   if (!state.shops) {
     auto shops = std::make_shared<LinkedShops>();
-    shops->generation = state.generation;
     shops->numbers = ListingShopNumbers(listing.category, listing.prefecture, shopsPerListing_,
                                         turnover_.share, seed_, state.generation);
     shops->sorted = shops->numbers;

@@ -22,7 +22,6 @@ namespace quelmo::demo {
 
 // The shops a listing links in one generation.
 struct LinkedShops {
-  int generation = 1;
   std::vector<int> numbers;  // in listing order
   std::vector<int> sorted;   // the same, for Has
 

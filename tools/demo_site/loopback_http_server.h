@@ -87,10 +87,12 @@ class LoopbackHttpServer {
   std::list<Worker> workers_;
 };
 
+inline constexpr std::string_view kHtmlType = "text/html; charset=UTF-8";
+
 // A whole answer: status line, the headers a browser needs, then extraHeaders (whole lines,
 // each ending in CR LF) and the body.
 std::string HttpAnswer(int status, std::string_view body, bool keepAlive,
                        std::string_view extraHeaders = {},
-                       std::string_view contentType = "text/html; charset=UTF-8");
+                       std::string_view contentType = kHtmlType);
 
 }  // namespace quelmo::demo
